@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both trees and runs every test: native, under Wine, and the
+# bounded fuzz runs. Ends with the runner's summary.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" || exit 1
+source "$root/scripts/wine-env.sh"
+jobs=$(nproc)
+status=0
+
+echo "== native tests"
+native_log=$(mktemp)
+(cd "$root/build/native" && ctest --output-on-failure -j "$jobs") | tee "$native_log" | grep -v '^ *[0-9]*/[0-9]* Test' || true
+grep -q '100% tests passed' "$native_log" || status=1
+
+echo "== Windows tests under Wine"
+wine_prefix_ready
+wine_server_start
+"$WINE" cmd /c exit 0 >/dev/null 2>&1 || true   # warm-up: later starts reuse the running server
+win_log=$(mktemp)
+(cd "$root/build/windows" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+   ctest --output-on-failure -j 2) | tee "$win_log"
+grep -q '100% tests passed' "$win_log" || status=1
+wine_server_stop
+
+if [ "${VORIX_SKIP_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz runs"
+  if ! "$root/scripts/fuzz.sh"; then status=1; fi
+fi
+
+count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$1" | tail -n 1; }
+read -r nf nt < <(count "$native_log" || echo "1 1")
+read -r wf wt < <(count "$win_log" || echo "1 1")
+nf=${nf:-1}; nt=${nt:-1}; wf=${wf:-1}; wt=${wt:-1}
+failed=$((nf + wf)); passed=$((nt - nf + wt - wf))
+rm -f "$native_log" "$win_log"
+echo
+echo "${passed} passed, ${failed} failed"
+exit $status

@@ -1,0 +1,33 @@
+# Sourced by the scripts that run Windows programs: a private Wine prefix under build/windows.
+root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX="$root/build/windows/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+wine_prefix_ready() {
+  if [ ! -f "$WINEPREFIX/.vorix-ready" ]; then
+    echo "wine: creating prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    "$WINE" wineboot --init >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+    # A crashing test must exit non-zero every time: no crash debugger that may report success.
+    "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
+      /d 'C:\windows\system32\vorix-no-debugger.exe' /f >/dev/null 2>&1
+    "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f \
+      >/dev/null 2>&1
+    # Japanese and Latin system fonts, as a Windows desktop has them.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for f in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc \
+             /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf; do
+      [ -f "$f" ] && ln -sfn "$f" "$fonts/$(basename "$f")"
+    done
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.vorix-ready"
+  fi
+}
+
+wine_server_start() { "$WINESERVER" -p; }
+wine_server_stop() { "$WINESERVER" -k 2>/dev/null || true; }
