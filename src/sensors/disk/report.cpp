@@ -353,11 +353,11 @@ private:
         if (peek() != '}') {
             for (;;) {
                 ws();
-                if (peek() != '"') raise("expected a member name in double quotes", pos_);
+                if (peek() != '"') expected("expected a member name in double quotes");
                 const std::size_t key_at = pos_;
                 const std::string key = string_token();
                 ws();
-                if (peek() != ':') raise("expected `:` after a member name", pos_);
+                if (peek() != ':') expected("expected `:` after a member name");
                 ++pos_;
                 ws();
                 std::size_t field = N;
@@ -376,7 +376,7 @@ private:
                     continue;
                 }
                 if (peek() == '}') break;
-                raise("expected `,` or `}` after a member", pos_);
+                expected("expected `,` or `}` after a member");
             }
         }
         for (std::size_t i = 0; i < N; ++i)
@@ -407,7 +407,7 @@ private:
                 ++pos_;
                 break;
             }
-            raise("expected `,` or `]` after an array element", pos_);
+            expected("expected `,` or `]` after an array element");
         }
         leave();
     }
@@ -668,10 +668,10 @@ private:
             for (;;) {
                 ws();
                 if (c == '{') {
-                    if (peek() != '"') raise("expected a member name in double quotes", pos_);
+                    if (peek() != '"') expected("expected a member name in double quotes");
                     string_token();
                     ws();
-                    if (peek() != ':') raise("expected `:` after a member name", pos_);
+                    if (peek() != ':') expected("expected `:` after a member name");
                     ++pos_;
                 }
                 skip_value();
@@ -684,8 +684,7 @@ private:
                     ++pos_;
                     break;
                 }
-                raise(c == '{' ? "expected `,` or `}` after a member" : "expected `,` or `]` after an array element",
-                      pos_);
+                expected(c == '{' ? "expected `,` or `}` after a member" : "expected `,` or `]` after an array element");
             }
             leave();
         } else if (c == '"') {
@@ -729,6 +728,12 @@ private:
                             : c == '-' || is_digit(c)        ? "a number"
                                                              : "an unexpected character";
         raise(fmt::format("invalid type: found {}, expected {}", found, expected), pos_);
+    }
+
+    // A structural fault: at the end of the text it is a cut-off document.
+    [[noreturn]] void expected(const char* message) {
+        if (pos_ >= s_.size()) raise("EOF while parsing the report", pos_);
+        raise(message, pos_);
     }
 
     void enter() {
