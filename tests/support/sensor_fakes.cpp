@@ -29,6 +29,7 @@ struct Echo : network::EchoSender {
     network::EchoReply send_echo(const network::Ipv4&, std::span<const std::uint8_t> payload,
                                  std::uint32_t timeout_ms) override {
         ++s.echo_calls;
+        s.now += s.echo_delay;
         s.echo_payloads.emplace_back(payload.begin(), payload.end());
         s.echo_timeouts.push_back(timeout_ms);
         return s.echo;

@@ -34,6 +34,7 @@ struct FakeSystem {
     std::optional<sensors::MemoryStatus> memory = sensors::MemoryStatus{16ull << 30, 6ull << 30};
     std::vector<sensors::network::InterfaceRow> interfaces;
     sensors::network::EchoReply echo{true, true, 0, 3};
+    std::chrono::milliseconds echo_delay{0};  // real time each echo takes
     std::uint64_t tick_ms = 3725000;
     std::optional<sensors::power::PowerStatus> power_status;
     std::vector<sensors::monitors::DisplayRecord> displays;

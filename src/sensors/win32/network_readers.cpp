@@ -8,6 +8,7 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -45,13 +46,38 @@ std::map<ULONG64, std::vector<network::IpAddress>> unicast_addresses() {
     return by_luid;
 }
 
+// The address list is costly to build (milliseconds per call on some systems) and rarely
+// changes, so it is kept until the system reports an address change, the set of interfaces
+// changes, or it is a minute old (where change reports never arrive).
 class InterfaceReaderWin32 final : public network::InterfaceReader {
 public:
+    InterfaceReaderWin32() {
+        if (NotifyUnicastIpAddressChange(AF_UNSPEC, &InterfaceReaderWin32::on_address_change, &addresses_stale_,
+                                         FALSE, &notification_) != NO_ERROR) {
+            notification_ = nullptr;
+        }
+    }
+    ~InterfaceReaderWin32() override {
+        if (notification_) CancelMibChangeNotify2(notification_);  // waits for a running callback
+    }
+    InterfaceReaderWin32(const InterfaceReaderWin32&) = delete;
+    InterfaceReaderWin32& operator=(const InterfaceReaderWin32&) = delete;
+
     std::vector<network::InterfaceRow> read() override {
         std::vector<network::InterfaceRow> rows;
         PMIB_IF_TABLE2 table = nullptr;
         if (GetIfTable2(&table) != NO_ERROR || !table) return rows;
-        auto addresses = unicast_addresses();
+        std::vector<ULONG64> luids;
+        luids.reserve(table->NumEntries);
+        for (ULONG i = 0; i < table->NumEntries; ++i) luids.push_back(table->Table[i].InterfaceLuid.Value);
+        const ULONGLONG now = GetTickCount64();
+        if (addresses_stale_.exchange(false) || luids != cached_luids_ || now - cached_at_ >= kMaxAddressAgeMs ||
+            cached_at_ == 0) {
+            addresses_ = unicast_addresses();
+            cached_luids_ = std::move(luids);
+            cached_at_ = now ? now : 1;
+        }
+        const auto& addresses = addresses_;
         rows.reserve(table->NumEntries);
         for (ULONG i = 0; i < table->NumEntries; ++i) {
             const MIB_IF_ROW2& r = table->Table[i];
@@ -69,6 +95,19 @@ public:
         FreeMibTable(table);
         return rows;
     }
+
+private:
+    static constexpr ULONGLONG kMaxAddressAgeMs = 60000;
+
+    static void WINAPI on_address_change(PVOID context, PMIB_UNICASTIPADDRESS_ROW, MIB_NOTIFICATION_TYPE) {
+        static_cast<std::atomic<bool>*>(context)->store(true);
+    }
+
+    std::atomic<bool> addresses_stale_{true};
+    HANDLE notification_ = nullptr;
+    std::map<ULONG64, std::vector<network::IpAddress>> addresses_;
+    std::vector<ULONG64> cached_luids_;
+    ULONGLONG cached_at_ = 0;
 };
 
 class EchoSenderWin32 final : public network::EchoSender {
