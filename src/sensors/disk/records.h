@@ -4,6 +4,7 @@
 // report.cpp.
 #pragma once
 
+#include "sensors/disk/health_status.h"
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,7 +45,6 @@ private:
     std::variant<T, E> v_;
 };
 
-enum class HealthStatus : uint8_t { Healthy = 0, Caution = 1, Critical = 2, Unavailable = 3 };
 
 // "正常", "注意", "異常", "N/A": the word of the chain's trace and the logs.
 std::string_view display_word(HealthStatus status);
