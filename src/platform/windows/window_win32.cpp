@@ -37,14 +37,18 @@ std::wstring widen(std::string_view text) {
 
 std::string last_error_text() { return fmt::format("error {}", GetLastError()); }
 
-// Per-monitor DPI awareness v2 must be in place before the first window exists.
+// Per-monitor DPI awareness must be in place before the first window exists: v2 where the
+// system has it (Windows 10 1703 and later), else the first version.
 void enable_per_monitor_dpi_awareness() {
     using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     auto set_context = reinterpret_cast<SetContextFn>(
         reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    if (set_context && set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-    if (set_context && GetLastError() == ERROR_ACCESS_DENIED) return;  // already set for this process
+    if (set_context) {
+        if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+        if (GetLastError() == ERROR_ACCESS_DENIED) return;  // already set for this process
+        if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return;
+    }
     SetProcessDPIAware();
 }
 
@@ -137,7 +141,7 @@ public:
         }
         auto it = by_name_.find(std::string(name));
         if (it != by_name_.end()) {
-            backend_->release_texture(it->second);
+            retired_.push_back(it->second);  // this frame may still draw it
             it->second = *id;
         } else {
             by_name_.emplace(std::string(name), *id);
@@ -145,9 +149,17 @@ public:
         return id;
     }
 
+    // After the frame that replaced them has been drawn.
+    void release_retired() {
+        if (backend_)
+            for (ImTextureID id : retired_) backend_->release_texture(id);
+        retired_.clear();
+    }
+
 private:
     renderer::RenderBackend*& backend_;
     std::map<std::string, ImTextureID, std::less<>> by_name_;
+    std::vector<ImTextureID> retired_;
 };
 
 struct Commands {
@@ -417,7 +429,7 @@ private:
         if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && rect.width() > 0 && rect.height() > 0)
             backend_->render(ImGui::GetDrawData(), static_cast<std::uint32_t>(rect.width()),
                              static_cast<std::uint32_t>(rect.height()));
-        ++frames_drawn_;
+        textures_.release_retired();
         apply(context.commands, close_requested);
         if (!queue_.empty()) pacer_.request_now();
     }
@@ -508,7 +520,6 @@ private:
     std::u32string pending_text_;
     std::vector<int> pending_hotkeys_;
     unsigned buttons_held_ = 0;
-    std::uint64_t frames_drawn_ = 0;
     bool close_pending_ = false;
     bool quit_ = false;
     bool destroyed_ = false;
