@@ -595,6 +595,17 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_SYSCOMMAND:
             if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;  // Alt alone must not open a window menu
             break;
+        case WM_STYLECHANGED: {
+            // A layered window is not shown at all until its layering is set; click-through makes
+            // the window layered, so give it full opacity unless someone already chose one.
+            const auto* change = reinterpret_cast<const STYLESTRUCT*>(lparam);
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            if (wparam == static_cast<WPARAM>(GWL_EXSTYLE) && (change->styleNew & WS_EX_LAYERED) &&
+                !(change->styleOld & WS_EX_LAYERED) && !GetLayeredWindowAttributes(hwnd_, nullptr, &alpha, &flags))
+                SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
+            break;
+        }
         case WM_CLOSE:
             close_pending_ = true;  // reported to the next frame, which may cancel it
             pacer_.note_input();

@@ -327,6 +327,27 @@ TEST(WindowShell, CommandsTakeEffectAfterTheFrame) {
     EXPECT_TRUE(shown_again);
 }
 
+TEST(WindowShell, ALayeredWindowStaysVisible) {
+    // Click-through adds WS_EX_LAYERED from outside the shell; unset layering would hide the window.
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    BOOL has_attributes = FALSE;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        if (n == 1) {
+            SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+        } else {
+            has_attributes = GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags);
+            frame.close();
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    ASSERT_TRUE(has_attributes);
+    EXPECT_EQ(alpha, 255);
+    EXPECT_TRUE(flags & LWA_ALPHA);
+}
+
 TEST(WindowShell, FramesFollowRepaintRequestsAndAnIdleWindowSleeps) {
     // Asking every 100 ms for one second gives about ten frames.
     const auto start = std::chrono::steady_clock::now();
