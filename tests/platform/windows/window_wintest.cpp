@@ -232,12 +232,14 @@ TEST(WindowShell, ReportsWhyItCannotStart) {
     EXPECT_NE(no_app.error->find("application"), std::string::npos) << *no_app.error;
 }
 
-TEST(WindowShell, PressAndReleaseBetweenFramesAreAClickAndKeysAndTextArrive) {
-    // Everything is sent while frame 1 runs, so all of it is waiting when frame 2 starts. The test
-    // asks for no repaint: the frames that follow come from the input alone.
+TEST(WindowShell, InputBetweenFramesArrivesWhole) {
+    // A click, a key press and release, typed text and a hot key are all sent while frame 1 runs,
+    // so all of it is waiting when frame 2 starts. The test asks for no repaint: the frames that
+    // follow come from the input alone.
     int clicked_in = 0;
     bool key_seen_by_imgui = false;
     bool key_in_record = false;
+    std::vector<int> hotkeys;
     std::u32string text;
     const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -249,6 +251,7 @@ TEST(WindowShell, PressAndReleaseBetweenFramesAreAClickAndKeysAndTextArrive) {
         if (ImGui::IsKeyPressed('Y', false)) key_seen_by_imgui = true;
         if (frame.input().key_pressed('Y')) key_in_record = true;
         text += frame.input().text;
+        hotkeys.insert(hotkeys.end(), frame.input().hotkey_ids.begin(), frame.input().hotkey_ids.end());
 
         if (n == 1) {
             HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
@@ -258,6 +261,7 @@ TEST(WindowShell, PressAndReleaseBetweenFramesAreAClickAndKeysAndTextArrive) {
             SendMessageW(hwnd, WM_KEYDOWN, 'Y', 1);
             SendMessageW(hwnd, WM_KEYUP, 'Y', static_cast<LPARAM>(0xC0000001u));
             for (WPARAM unit : {WPARAM{u'y'}, WPARAM{0xD83D}, WPARAM{0xDE00}}) SendMessageW(hwnd, WM_CHAR, unit, 1);
+            SendMessageW(hwnd, WM_HOTKEY, 0x1001, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'X'));
         }
         if (clicked_in && key_seen_by_imgui && n > clicked_in) frame.close();
     });
@@ -267,6 +271,7 @@ TEST(WindowShell, PressAndReleaseBetweenFramesAreAClickAndKeysAndTextArrive) {
     EXPECT_TRUE(key_seen_by_imgui);
     EXPECT_TRUE(key_in_record);
     EXPECT_EQ(text, U"y\U0001F600");
+    EXPECT_EQ(hotkeys, std::vector<int>{0x1001});
 }
 
 TEST(WindowShell, CloseRequestIsReportedAndCanBeCancelled) {
