@@ -27,7 +27,7 @@ constexpr UINT kBackBuffers = 2;
 constexpr UINT kSrvSlots = 64;  // slot 0 holds the font atlas
 constexpr DXGI_FORMAT kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
 
-using CreateDcompDeviceFn = HRESULT(WINAPI*)(IDXGIDevice*, REFIID, void**);
+using CreateDcompDeviceFn = HRESULT(WINAPI*)(IUnknown*, REFIID, void**);
 
 std::string hr_text(HRESULT hr) { return fmt::format("HRESULT 0x{:08X}", static_cast<std::uint32_t>(hr)); }
 
@@ -50,11 +50,15 @@ PFN_D3D12_CREATE_DEVICE load_create_device() {
         reinterpret_cast<void*>(GetProcAddress(module, "D3D12CreateDevice")));
 }
 
+// DCompositionCreateDevice2 takes no rendering device (a swap chain is the visual's content);
+// the older entry point is the fallback.
 CreateDcompDeviceFn load_create_dcomp_device() {
     static HMODULE module = load_system_library(L"dcomp.dll");
     if (!module) return nullptr;
-    return reinterpret_cast<CreateDcompDeviceFn>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DCompositionCreateDevice")));
+    for (const char* name : {"DCompositionCreateDevice2", "DCompositionCreateDevice"})
+        if (FARPROC proc = GetProcAddress(module, name))
+            return reinterpret_cast<CreateDcompDeviceFn>(reinterpret_cast<void*>(proc));
+    return nullptr;
 }
 
 // Adapters in the order to try: by GPU preference when DXGI 1.6 can say, software ones last.
@@ -154,6 +158,10 @@ public:
                                  srv_heap_->GetGPUDescriptorHandleForHeapStart()))
             return "the Dear ImGui Direct3D 12 back end could not start";
         imgui_ready_ = true;
+        // Shaders and pipeline are checked now, while Vulkan can still take over; they are made
+        // again on the first frame with the application's fonts.
+        if (!ImGui_ImplDX12_CreateDeviceObjects()) return "the Dear ImGui Direct3D 12 pipeline could not be created";
+        ImGui_ImplDX12_InvalidateDeviceObjects();
         log::info(kRendererLogTarget, "Renderer started: Direct3D 12 on adapter '{}' ({})", adapter_name_,
                   composited_ ? "composition swap chain, premultiplied alpha" : "window swap chain, opaque");
         return {};
