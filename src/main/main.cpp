@@ -1,15 +1,80 @@
-// Entry of vorix_system_monitor.
-#include "util/log.h"
+// Entry of vorix_system_monitor: the start-up sequence over the system's services.
+#include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/startup.h"
+#include "display/enumeration.h"
+#include "platform/windows/single_instance.h"
+#include "platform/windows/window.h"
+#include "renderer/adapter.h"
+#include "renderer/directx.h"
+#include "sensors/cpu/temperature_flag.h"
+#include "sensors/disk/elevation.h"
+#include "sensors/drive_list_source.h"
+#include "util/log.h"
+
+namespace {
+
+std::string narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return out;
+}
+
+std::vector<std::string> command_line_args() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv) return args;
+    for (int i = 1; i < count; ++i) args.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace
 
 int main() {
-    if (!vorix::log::install_from_env()) {
-        std::fputs("Unable to install global subscriber\n", stderr);
-        return 1;
-    }
-    vorix::log::info("vorix_system_monitor", "Starting Vorix System Monitor Widget...");
-    vorix::log::flush();
-    return 0;
+    using namespace vorix;
+    app::startup::StartupServices s;
+    s.install_logger = [] { return log::install_from_env(); };
+    s.args = command_line_args;
+    s.acquire_instance = [](bool elevated_restart) {
+        return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
+    };
+    s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
+    s.make_config_store = [] { return config::persistence::ConfigStore(); };
+    s.is_elevated = [] { return sensors::disk::elevation::is_elevated(); };
+    s.restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };
+    s.renderer_options = [] { return renderer::directx::configure_directx_renderer(); };
+    s.enumerate_monitors = [] {
+        // Real pixel rectangles need per-monitor DPI awareness before anything is measured.
+        display::enumeration::enable_per_monitor_dpi_awareness();
+        return display::enumeration::enumerate_monitors();
+    };
+    s.collect_drives = [] {
+        // The drive list's source until the disk sensor takes its place: no drives.
+        sensors::DriveListSource disk_sensor;
+        return disk_sensor.collect_drives();
+    };
+    s.run = [](std::string_view name, platform::windows::NativeOptions options, platform::windows::AppCreator creator) {
+        return platform::windows::run(name, std::move(options), std::move(creator));
+    };
+    s.create_app = [](platform::windows::CreationContext& ctx, app::AppState state)
+        -> std::unique_ptr<platform::windows::Application> { return app::create_app(ctx, std::move(state)); };
+    s.write_stderr = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
+    s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
+    const int code = app::startup::run_main(s);
+    log::flush();
+    return code;
 }

@@ -150,6 +150,8 @@ void write(Level level, std::string_view target, std::string_view message) {
     const std::string line =
         fmt::format("{} {:>5} {}: {}\n", timestamp_utc(), level_name(level), target, message);
     std::fwrite(line.data(), 1, line.size(), stdout);
+    // Each line reaches a redirected file at once: the program may end through ExitProcess.
+    std::fflush(stdout);
 }
 
 void flush() { std::fflush(stdout); }

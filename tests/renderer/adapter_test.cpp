@@ -30,8 +30,10 @@ constexpr std::uint64_t MiB = 1ull << 20;
 TEST(RendererOptions, Direct3D12ThenVulkanOnTheLowPowerAdapter) {
     vorix::test::CapturedLog log;
     const auto options = directx::configure_directx_renderer();
-    EXPECT_EQ(options.backends, (std::vector{directx::Backend::Direct3D12, directx::Backend::Vulkan}));
-    EXPECT_EQ(options.power_preference, directx::PowerPreference::LowPower);
+    // The very type the window shell takes.
+    const RendererOptions& shell_options = options;
+    EXPECT_EQ(shell_options.backends, (std::vector{Backend::Direct3D12, Backend::Vulkan}));
+    EXPECT_EQ(shell_options.power_preference, PowerPreference::LowPower);
     ASSERT_EQ(log.events.size(), 1u);
     EXPECT_EQ(log.events[0].target, "vorix_system_monitor::renderer::directx");
     EXPECT_EQ(log.events[0].message,

@@ -1,0 +1,237 @@
+#include "app/app.h"
+
+#include <algorithm>
+
+#include "util/log.h"
+
+namespace vorix::app {
+
+using platform::windows::FrameContext;
+using platform::windows::tray::TrayCommand;
+namespace window = platform::windows::window;
+
+float frame_opacity(float stored) { return std::min(kMaxOpacity, std::max(kMinOpacity, stored)); }
+
+std::chrono::milliseconds next_frame_delay(bool hidden_to_tray, std::uint64_t clock_ms) {
+    if (hidden_to_tray) return kHiddenFrameDelay;
+    const auto clock = std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(clock_ms, 86400000)));
+    return std::max(clock, kMinFrameDelay);
+}
+
+sensors::manager::CollectorIntervals collector_intervals(const config::WidgetConfig& config) {
+    const auto& r = config.refresh_intervals;
+    sensors::manager::CollectorIntervals intervals;
+    intervals.cpu_ms = r.cpu_gpu_ms;
+    intervals.memory_ms = r.memory_ms;
+    intervals.network_ms = r.network_ms;
+    intervals.disk_ms = std::max(r.disk_ms, config::kMinDiskIntervalMs);
+    intervals.process_ms = r.process_ms;
+    return intervals;
+}
+
+App::App(AppState state, platform::windows::tray::TrayHandle tray, sensors::manager::SensorCollectorHandle collector,
+         AppServices services)
+    : tray_(std::move(tray)), collector_(std::move(collector)), state_(std::move(state)), services_(std::move(services)) {}
+
+App::~App() {
+    if (shut_down_) return;
+    log::info(kLogTarget, "Application dropping/exiting. Saving window state and configuration...");
+    tray_.shutdown();
+    if (state_.main_hwnd) layer().unregister_click_through_hotkey(*state_.main_hwnd);
+    state_.config_store.save_config(state_.config);
+}
+
+void App::update(FrameContext& frame) {
+    if (frame.close_requested()) handle_close_request(frame);
+    drain_tray_commands(frame);
+    if (state_.quit_requested) {
+        complete_shutdown(frame);
+        return;
+    }
+    if (!state_.first_frame_done) first_frame(frame);
+    handle_hotkeys(frame.input());
+    take_snapshot();
+    // SMART reports are filed and the periodic probe is requested here once the disk health
+    // service is part of the state.
+
+    const float opacity = frame_opacity(state_.config.window.opacity);
+    if (services_.draw_panel && services_.draw_panel(state_, opacity, frame)) apply_confirmed_setup(frame);
+
+    const Instant now = services_.now();
+    if (now - state_.last_save > kSaveInterval) {
+        state_.config_store.save_config(state_.config);
+        state_.last_save = now;
+    }
+    frame.request_repaint_after(next_frame_delay(state_.hidden_to_tray, state_.config.refresh_intervals.clock_ms));
+}
+
+void App::handle_close_request(FrameContext& frame) {
+    frame.cancel_close();
+    if (!tray_.icon_present()) {
+        // Hidden without a tray icon the window could never be brought back.
+        log::warn(kLogTarget, "No tray icon to restore from: minimizing the window instead of hiding it");
+        if (state_.main_hwnd) layer().minimize_to_taskbar(*state_.main_hwnd);
+        return;
+    }
+    state_.hidden_to_tray = true;
+    if (state_.main_hwnd) layer().hide_to_tray(*state_.main_hwnd);
+    frame.set_visible(false);
+}
+
+void App::restore_window(FrameContext& frame) {
+    state_.hidden_to_tray = false;
+    if (state_.main_hwnd) layer().show_and_activate(*state_.main_hwnd);
+    frame.set_visible(true);
+    frame.focus();
+    frame.request_repaint();
+}
+
+void App::drain_tray_commands(FrameContext& frame) {
+    while (auto command = tray_.try_recv()) {
+        switch (*command) {
+            case TrayCommand::ShowMain:
+                log::info(kLogTarget, "Received tray command: ShowMain - restoring main window");
+                restore_window(frame);
+                break;
+            case TrayCommand::OpenSettings:
+                log::info(kLogTarget, "Received tray command: OpenSettings - restoring and showing setup");
+                state_.show_setup = true;
+                // The tray is the way back from a window that ignores the mouse.
+                if (state_.config.window.click_through) {
+                    state_.config.window.click_through = false;
+                    if (state_.main_hwnd) layer().set_click_through(*state_.main_hwnd, false);
+                }
+                restore_window(frame);
+                break;
+            case TrayCommand::Quit:
+                log::info(kLogTarget, "Received tray command: Quit - shutting down application");
+                state_.quit_requested = true;
+                break;
+        }
+    }
+}
+
+void App::complete_shutdown(FrameContext& frame) {
+    log::info(kLogTarget,
+              "Processing complete shutdown: removing tray icon, saving config, and terminating process...");
+    tray_.shutdown();
+    state_.config_store.save_config(state_.config);
+    if (state_.main_hwnd) layer().unregister_click_through_hotkey(*state_.main_hwnd);
+    frame.close();
+    shut_down_ = true;
+    log::flush();
+    if (services_.exit_process) services_.exit_process(0);
+}
+
+void App::handle_hotkeys(const platform::windows::FrameInput& input) {
+    for (int id : input.hotkey_ids) {
+        if (id != window::kClickThroughHotkeyId) continue;
+        auto& w = state_.config.window;
+        w.click_through = !w.click_through;
+        if (state_.main_hwnd) {
+            layer().set_always_on_top(*state_.main_hwnd, w.always_on_top);
+            layer().set_click_through(*state_.main_hwnd, w.click_through);
+        }
+    }
+}
+
+void App::first_frame(FrameContext& frame) {
+    // The window this program created, never one found by its title: another program's window
+    // may carry the same title.
+    const std::uint64_t hwnd = frame.native_handle();
+    if (hwnd == 0) {
+        log::warn(kLogTarget, "Native HWND pointer is null");
+    } else {
+        auto& w = state_.config.window;
+        state_.main_hwnd = hwnd;
+        log::info(kLogTarget, "Successfully acquired native HWND: HWND(0x{:x})", hwnd);
+        tray_.publish_main_window(hwnd);
+        layer().extend_frame_into_client_area(hwnd);
+        layer().set_always_on_top(hwnd, w.always_on_top);
+        layer().set_taskbar_visibility(hwnd, false);
+        // The hot key is the way out of click-through, so click-through waits for it.
+        const bool hotkey = layer().register_click_through_hotkey(hwnd);
+        if (w.click_through) {
+            if (hotkey) {
+                layer().set_click_through(hwnd, true);
+            } else {
+                log::warn(kLogTarget,
+                          "Click-through not applied: without the Ctrl+Alt+X hot key it could not be switched off");
+                w.click_through = false;
+            }
+        }
+        const auto& index = w.selected_monitor_index;
+        if (!state_.show_setup && index && *index < state_.monitors.size()) {
+            const auto& rect = state_.monitors[static_cast<std::size_t>(*index)].rect;
+            layer().set_borderless_fullscreen(hwnd, rect, w.always_on_top);
+            frame.set_outer_position({static_cast<float>(rect.x), static_cast<float>(rect.y)});
+            frame.set_inner_size({static_cast<float>(rect.width), static_cast<float>(rect.height)});
+            w.width = static_cast<float>(rect.width);
+            w.height = static_cast<float>(rect.height);
+        }
+    }
+    state_.first_frame_done = true;
+    // The first SMART request of the run goes here once the disk health service is in the state.
+}
+
+void App::take_snapshot() {
+    std::optional<sensors::SensorSnapshot> newest;
+    while (auto snapshot = collector_.snapshot_receiver.try_recv()) newest = std::move(snapshot);
+    if (!newest) return;
+    sensors::SensorSnapshot& s = *newest;
+
+    auto push_temperature = [](SampleHistory& history, std::initializer_list<const sensors::SensorValue<float>*> readings) {
+        for (const auto* reading : readings) {
+            if (reading->has_value()) {
+                history.push(reading->value());
+                return;
+            }
+        }
+        history.push(history.empty() ? 0.0f : history.back());
+    };
+    state_.cpu_usage_history.push(s.cpu.usage);
+    state_.gpu_usage_history.push(s.gpu.usage);
+    push_temperature(state_.cpu_temp_history, {&s.cpu.temperature});
+    push_temperature(state_.gpu_temp_history, {&s.gpu.nvidia.temperature, &s.gpu.intel.temperature});
+
+    state_.cpu = std::move(s.cpu);
+    state_.memory = s.memory;
+    state_.gpu = std::move(s.gpu);
+    state_.network = std::move(s.network);
+    state_.drives = std::move(s.drives);
+    // The SMART overlay is laid over the new drive list here once the disk health service exists.
+    state_.battery = std::move(s.battery);
+    state_.uptime = std::move(s.uptime);
+    state_.rankings = std::move(s.rankings);
+    state_.monitor_rates = std::move(s.monitors);
+    state_.power = std::move(s.power);
+}
+
+void App::apply_confirmed_setup(FrameContext& frame) {
+    auto& w = state_.config.window;
+    state_.show_setup = false;
+    w.fullscreen = true;
+    w.selected_monitor_index = state_.setup_monitor_index;
+    if (state_.setup_monitor_index < state_.monitors.size()) {
+        const auto& monitor = state_.monitors[static_cast<std::size_t>(state_.setup_monitor_index)];
+        w.monitor_device_name = monitor.device_name;
+        w.monitor_hardware_id = monitor.hardware_id;
+        if (state_.main_hwnd) {
+            layer().set_borderless_fullscreen(*state_.main_hwnd, monitor.rect, w.always_on_top);
+            layer().set_taskbar_visibility(*state_.main_hwnd, false);
+        }
+        frame.set_outer_position({static_cast<float>(monitor.rect.x), static_cast<float>(monitor.rect.y)});
+        frame.set_inner_size({static_cast<float>(monitor.rect.width), static_cast<float>(monitor.rect.height)});
+    }
+    state_.config_store.save_config(state_.config);
+}
+
+std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, AppState state, AppFactory factory) {
+    if (factory.install_fonts) factory.install_fonts(ctx.imgui_context);
+    const auto intervals = collector_intervals(state.config);
+    auto collector = factory.start_collector(state.config.ping_target, intervals);
+    auto tray = factory.start_tray();
+    return std::make_unique<App>(std::move(state), std::move(tray), std::move(collector), std::move(factory.services));
+}
+
+}  // namespace vorix::app

@@ -1,0 +1,27 @@
+// The application's real services.
+#include <windows.h>
+
+#include "app/app.h"
+#include "ui/font.h"
+#include "util/log.h"
+
+namespace vorix::app {
+
+std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppState state) {
+    AppFactory factory;
+    factory.install_fonts = [](ImGuiContext* context) { ui::font::configure_fonts(context); };
+    factory.start_collector = [](std::string ping_target, sensors::manager::CollectorIntervals intervals) {
+        return sensors::manager::start_sensor_collector(std::move(ping_target), intervals,
+                                                        sensors::manager::platform_readers());
+    };
+    factory.start_tray = [] { return platform::windows::tray::TrayHandle::start(); };
+    factory.services.window_layer = &platform::windows::window::system_window_layer();
+    factory.services.exit_process = [](int code) {
+        log::flush();
+        ExitProcess(static_cast<UINT>(code));
+    };
+    factory.services.draw_panel = draw_central_panel;
+    return create_app_with(ctx, std::move(state), std::move(factory));
+}
+
+}  // namespace vorix::app

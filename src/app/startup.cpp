@@ -1,0 +1,196 @@
+#include "app/startup.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "util/log.h"
+
+namespace vorix::app::startup {
+
+using config::WidgetConfig;
+using display::enumeration::MonitorInfo;
+
+bool has_elevated_switch(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == kElevatedSwitch) return true;
+    return false;
+}
+
+platform::windows::IconImage make_window_icon() {
+    struct Rgba {
+        std::uint8_t r, g, b, a;
+    };
+    constexpr Rgba kRim{0, 243, 255, 255};
+    constexpr Rgba kDiamond{0, 200, 255, 255};
+    constexpr Rgba kBody{10, 20, 32, 230};
+    constexpr Rgba kGlow{0, 243, 255, 70};
+    constexpr Rgba kClear{0, 0, 0, 0};
+
+    platform::windows::IconImage icon;
+    icon.width = kIconSize;
+    icon.height = kIconSize;
+    icon.rgba.reserve(kIconSize * kIconSize * 4);
+    for (std::uint32_t y = 0; y < kIconSize; ++y) {
+        for (std::uint32_t x = 0; x < kIconSize; ++x) {
+            const float dx = static_cast<float>(x) - 32.0f;
+            const float dy = static_cast<float>(y) - 32.0f;
+            const float ax = std::fabs(dx);
+            const float ay = std::fabs(dy);
+            const float h = 0.5f * ax + 0.866025f * ay;
+            const bool diamond = ax + ay <= 14.08f;
+            Rgba c;
+            if (ax <= 28.16f && h <= 28.16f) {
+                c = (ax >= 24.16f || h >= 24.16f) ? kRim : diamond ? kDiamond : kBody;
+            } else {
+                c = diamond ? kDiamond : std::sqrt(dx * dx + dy * dy) <= 29.16f ? kGlow : kClear;
+            }
+            icon.rgba.insert(icon.rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    return icon;
+}
+
+platform::windows::NativeOptions build_native_options(const config::WindowSettings& window,
+                                                      renderer::RendererOptions renderer) {
+    platform::windows::NativeOptions o;
+    o.title = kWindowTitle;
+    if (window.x && window.y) o.outer_position = platform::windows::Vec2{*window.x, *window.y};
+    o.inner_size = {window.width, window.height};
+    o.min_inner_size = platform::windows::Vec2{kMinWidth, kMinHeight};
+    o.resizable = true;
+    o.transparent = true;
+    o.decorations = false;
+    o.taskbar = false;
+    o.always_on_top = true;
+    o.icon = make_window_icon();
+    o.renderer = std::move(renderer);
+    return o;
+}
+
+std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo>& monitors,
+                                                   const config::WindowSettings& window) {
+    if (monitors.empty()) return std::nullopt;
+    auto saved = [](const std::optional<std::string>& s) { return s && !s->empty(); };
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        if (saved(window.monitor_hardware_id) && *window.monitor_hardware_id == monitors[i].hardware_id) return i;
+        if (saved(window.monitor_device_name) && *window.monitor_device_name == monitors[i].device_name) return i;
+    }
+    if (window.selected_monitor_index) {
+        const std::uint64_t index = *window.selected_monitor_index;
+        if (index < monitors.size()) return index;
+        if (index == monitors.size()) return monitors.size() - 1;
+    }
+    return std::nullopt;
+}
+
+std::map<char, DriveReading> seed_drive_readings(const std::vector<sensors::disk::DriveInfo>& drives) {
+    std::map<char, DriveReading> readings;
+    for (const auto& drive : drives) {
+        const std::string& m = drive.mount_point;
+        if (m.size() < 2 || m[1] != ':') continue;
+        const unsigned char letter = static_cast<unsigned char>(m[0]);
+        if (letter >= 0x80 || !std::isalpha(letter)) continue;
+        readings[static_cast<char>(std::toupper(letter))] = DriveReading{drive.health, drive.temperature};
+    }
+    return readings;
+}
+
+AppState build_app_state(WidgetConfig config, config::persistence::ConfigStore store,
+                         std::vector<MonitorInfo> monitors, std::vector<sensors::disk::DriveInfo> drives,
+                         Instant now) {
+    AppState state{.config = std::move(config), .config_store = std::move(store)};
+    const auto resolved = resolve_saved_monitor(monitors, state.config.window);
+    if (resolved) {
+        state.config.window.selected_monitor_index = *resolved;
+        state.setup_monitor_index = *resolved;
+        state.show_setup = false;
+    } else {
+        state.setup_monitor_index = 0;
+        state.show_setup = true;
+    }
+    state.monitors = std::move(monitors);
+    state.drive_temperatures = seed_drive_readings(drives);
+    state.drives = std::move(drives);
+    state.last_save = now;
+    state.setup_opacity = state.config.window.opacity;
+    return state;
+}
+
+int run_main(StartupServices& s) {
+    if (!s.install_logger()) {
+        s.write_stderr("Unable to install global subscriber\n");
+        return 1;
+    }
+    log::info(kLogTarget, "Starting Vorix System Monitor Widget...");
+    const bool elevated_restart = has_elevated_switch(s.args());
+
+    auto instance = s.acquire_instance(elevated_restart);
+    if (!instance.acquired) {
+        log::warn(kLogTarget,
+                  "Another instance of Vorix System Monitor is already active. Suppressing duplicate launch and "
+                  "exiting immediately.");
+        return 0;
+    }
+
+    auto adapters = s.log_adapters();
+    config::persistence::ConfigStore store = s.make_config_store();
+    WidgetConfig config = store.load_config();
+
+    bool driver = false;
+    if (config.show_temperature_graphs) {
+        if (s.is_elevated()) {
+            log::info(kLogTarget, "Running with elevated privileges. Enabling temperature hardware monitoring driver.");
+            driver = true;
+        } else {
+            bool restarted = false;
+            if (elevated_restart) {
+                // This copy is the elevated restart and still has no rights: another restart
+                // would only loop.
+                log::warn(kLogTarget,
+                          "Started with --elevated but still not elevated. Not restarting again to avoid a loop.");
+            } else {
+                log::info(kLogTarget,
+                          "Temperature graphs enabled but running without elevation. Requesting UAC elevation "
+                          "restart...");
+                restarted = s.restart_self_elevated();
+            }
+            if (!restarted) {
+                log::info(kLogTarget,
+                          "UAC elevation cancelled by user. Disabling temperature graphs and falling back to "
+                          "standard user mode.");
+                config.show_temperature_graphs = false;
+                store.save_config(config);
+            }
+        }
+    }
+    if (s.driver_enabled) s.driver_enabled->exchange(driver);
+
+    platform::windows::NativeOptions options = build_native_options(config.window, s.renderer_options());
+    std::vector<MonitorInfo> monitors = s.enumerate_monitors();
+    std::vector<sensors::disk::DriveInfo> drives = s.collect_drives();
+    const Instant now = s.now();
+    AppState state = build_app_state(std::move(config), std::move(store), std::move(monitors), std::move(drives), now);
+    // The SMART probe service starts here, with its first request when monitoring is on, once
+    // the disk health service is part of the state.
+
+    auto held = std::make_shared<std::optional<AppState>>(std::move(state));
+    auto create = s.create_app;
+    platform::windows::AppCreator creator =
+        [held, create](platform::windows::CreationContext& ctx) -> std::unique_ptr<platform::windows::Application> {
+        if (!*held) return nullptr;
+        AppState taken = std::move(**held);
+        held->reset();
+        return create(ctx, std::move(taken));
+    };
+    const platform::windows::RunResult result = s.run(kAppName, std::move(options), std::move(creator));
+
+    adapters.clear();
+    if (instance.guard) instance.guard->drop();
+    if (!result.ok()) {
+        s.write_stderr("Error: " + *result.error + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vorix::app::startup

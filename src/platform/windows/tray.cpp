@@ -1,0 +1,50 @@
+#include "platform/windows/tray.h"
+
+namespace vorix::platform::windows::tray {
+
+TrayAction action_for_mouse_message(std::uint32_t mouse_message) {
+    switch (mouse_message) {
+        case kMouseLeftUp: return {true, false, TrayCommand::ShowMain};
+        case kMouseRightUp: return {false, true, std::nullopt};
+        default: return {};
+    }
+}
+
+TrayAction action_for_menu_choice(std::uint32_t item_id) {
+    switch (item_id) {
+        case kMenuShowMain: return {true, false, TrayCommand::ShowMain};
+        case kMenuSettings: return {true, false, TrayCommand::OpenSettings};
+        case kMenuQuit: return {false, false, TrayCommand::Quit};  // the window stays as it is
+        default: return {};
+    }
+}
+
+std::optional<std::filesystem::path> find_tray_icon(const IconFileOps& ops) {
+    for (const char* candidate : kIconPaths) {
+        const std::filesystem::path path(candidate);
+        if (!ops.exists(path)) continue;
+        const auto absolute = ops.absolute(path);
+        if (!absolute) continue;
+        if (ops.load(*absolute)) return absolute;
+    }
+    return std::nullopt;
+}
+
+TrayHandle::TrayHandle(util::Receiver<TrayCommand> commands, std::shared_ptr<TrayShared> shared,
+                       std::optional<std::uint64_t> tray_hwnd, StopFn stop)
+    : command_receiver(std::move(commands)), shared_(std::move(shared)), tray_hwnd_(tray_hwnd), stop_(std::move(stop)) {}
+
+TrayHandle::~TrayHandle() { shutdown(); }
+
+void TrayHandle::shutdown() {
+    if (!shared_) return;  // moved from
+    shared_->running.exchange(false);
+    if (tray_hwnd_ && stop_) stop_(*tray_hwnd_);
+    shared_->icon_present.store(false);
+}
+
+void TrayHandle::publish_main_window(std::uint64_t hwnd) {
+    if (shared_) shared_->main_hwnd.exchange(hwnd);
+}
+
+}  // namespace vorix::platform::windows::tray

@@ -1,0 +1,319 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "support/captured_log.h"
+#include "support/temp_config.h"
+
+using namespace vorix;
+using namespace vorix::app;
+using namespace vorix::app::startup;
+using display::enumeration::MonitorInfo;
+namespace si = platform::windows::single_instance;
+
+namespace {
+
+MonitorInfo monitor(std::string device, std::string hardware, std::int32_t x, std::uint32_t w, std::uint32_t h) {
+    MonitorInfo m;
+    m.device_name = std::move(device);
+    m.hardware_id = std::move(hardware);
+    m.rect = {x, 0, w, h};
+    return m;
+}
+
+std::vector<MonitorInfo> three_monitors() {
+    return {monitor("\\\\.\\DISPLAY1", "MONITOR\\AAA", 0, 1920, 1080),
+            monitor("\\\\.\\DISPLAY2", "MONITOR\\BBB", 1920, 2560, 1440),
+            monitor("\\\\.\\DISPLAY3", "MONITOR\\CCC", -1280, 1280, 1024)};
+}
+
+std::array<std::uint8_t, 4> pixel(const platform::windows::IconImage& icon, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * icon.width + static_cast<std::size_t>(x)) * 4;
+    return {icon.rgba[i], icon.rgba[i + 1], icon.rgba[i + 2], icon.rgba[i + 3]};
+}
+
+}  // namespace
+
+TEST(Startup, ElevatedSwitchMustBeAWholeArgumentInTheSameCase) {
+    EXPECT_TRUE(has_elevated_switch({"--elevated"}));
+    EXPECT_TRUE(has_elevated_switch({"x", "--elevated"}));
+    EXPECT_FALSE(has_elevated_switch({}));
+    EXPECT_FALSE(has_elevated_switch({"--Elevated"}));
+    EXPECT_FALSE(has_elevated_switch({"--elevated=1"}));
+    EXPECT_FALSE(has_elevated_switch({"--elevatedx"}));
+}
+
+TEST(Startup, HexagonIconPixels) {
+    const auto icon = make_window_icon();
+    ASSERT_EQ(icon.width, 64u);
+    ASSERT_EQ(icon.height, 64u);
+    ASSERT_EQ(icon.rgba.size(), 16384u);
+    using P = std::array<std::uint8_t, 4>;
+    const P rim{0, 243, 255, 255}, diamond{0, 200, 255, 255}, body{10, 20, 32, 230}, glow{0, 243, 255, 70},
+        clear{0, 0, 0, 0};
+    struct Case {
+        int x, y;
+        P colour;
+    };
+    const Case cases[] = {{32, 32, diamond}, {20, 32, diamond}, {4, 32, rim},   {60, 32, rim},  {32, 0, rim},
+                          {32, 5, body},     {3, 32, glow},     {61, 32, glow}, {2, 32, clear}, {62, 32, clear},
+                          {0, 0, clear}};
+    for (const Case& c : cases) EXPECT_EQ(pixel(icon, c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST(Startup, WindowOptionsFollowTheSavedWindow) {
+    config::WindowSettings w;
+    w.width = 1280.0f;
+    w.height = 720.0f;
+    w.x = 100.0f;  // without y: no position
+    renderer::RendererOptions r;
+    r.power_preference = renderer::PowerPreference::LowPower;
+    auto o = build_native_options(w, r);
+    EXPECT_EQ(o.title, "Vorix System Monitor");
+    EXPECT_FALSE(o.outer_position.has_value());
+    EXPECT_EQ(o.inner_size, (platform::windows::Vec2{1280.0f, 720.0f}));
+    EXPECT_EQ(o.min_inner_size, (platform::windows::Vec2{260.0f, 140.0f}));
+    EXPECT_TRUE(o.resizable && o.transparent && o.always_on_top);
+    EXPECT_FALSE(o.decorations || o.taskbar);
+    ASSERT_TRUE(o.icon.has_value());
+    EXPECT_EQ(o.icon->rgba.size(), 16384u);
+    EXPECT_EQ(o.renderer, r);
+
+    w.y = -50.0f;
+    o = build_native_options(w, r);
+    EXPECT_EQ(o.outer_position, (platform::windows::Vec2{100.0f, -50.0f}));
+}
+
+TEST(Startup, ResolvingTheSavedMonitor) {
+    const auto monitors = three_monitors();
+    auto resolve = [&](std::optional<std::uint64_t> index, std::optional<std::string> device,
+                       std::optional<std::string> hardware) {
+        config::WindowSettings w;
+        w.selected_monitor_index = index;
+        w.monitor_device_name = std::move(device);
+        w.monitor_hardware_id = std::move(hardware);
+        return resolve_saved_monitor(monitors, w);
+    };
+    EXPECT_EQ(resolve(0, {}, {}), 0u);
+    EXPECT_EQ(resolve(3, {}, {}), 2u);  // equal to the count: the last monitor
+    EXPECT_EQ(resolve(4, {}, {}), std::nullopt);
+    // First match in enumeration order, hardware id or device name.
+    EXPECT_EQ(resolve(2, "\\\\.\\DISPLAY1", "MONITOR\\BBB"), 0u);
+    EXPECT_EQ(resolve(0, {}, "MONITOR\\CCC"), 2u);
+    EXPECT_EQ(resolve(0, "\\\\.\\display2", {}), 0u);  // case-sensitive: falls back to the index
+    // Empty names are not saved names.
+    EXPECT_EQ(resolve({}, "", ""), std::nullopt);
+    EXPECT_EQ(resolve_saved_monitor({}, config::WindowSettings{}), std::nullopt);
+}
+
+TEST(Startup, StateFromTheResolvedMonitor) {
+    vorix::testing::TempConfigDir dir;
+    config::WidgetConfig cfg;
+    cfg.window.selected_monitor_index = 3;
+    cfg.window.opacity = 0.55f;
+    const Instant t0{std::chrono::seconds(100)};
+    auto state = build_app_state(cfg, dir.store(), three_monitors(), {}, t0);
+    EXPECT_EQ(state.config.window.selected_monitor_index, 2u);
+    EXPECT_EQ(state.setup_monitor_index, 2u);
+    EXPECT_FALSE(state.show_setup);
+    EXPECT_EQ(state.last_save, t0);
+    EXPECT_FLOAT_EQ(state.setup_opacity, 0.55f);
+    EXPECT_EQ(state.monitors.size(), 3u);
+
+    cfg.window.selected_monitor_index = 4;
+    state = build_app_state(cfg, dir.store(), three_monitors(), {}, t0);
+    EXPECT_EQ(state.config.window.selected_monitor_index, 4u);  // kept as saved
+    EXPECT_EQ(state.setup_monitor_index, 0u);
+    EXPECT_TRUE(state.show_setup);
+}
+
+TEST(Startup, DriveReadingsSeededByUpperCaseLetter) {
+    auto drive = [](std::string mount, sensors::disk::HealthStatus health, float temp) {
+        sensors::disk::DriveInfo d;
+        d.mount_point = std::move(mount);
+        d.health = health;
+        d.temperature = sensors::SensorValue<float>::of(temp);
+        return d;
+    };
+    using H = sensors::disk::HealthStatus;
+    const auto readings = seed_drive_readings({drive("C:\\", H::Healthy, 40.0f), drive("c:\\", H::Caution, 41.0f),
+                                               drive("D:\\Mount\\", H::Critical, 50.0f),
+                                               drive("\\\\?\\Volume{x}\\", H::Healthy, 30.0f), drive("E", H::Healthy, 1.0f),
+                                               drive("1:\\", H::Healthy, 1.0f)});
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings.at('C').health, H::Caution);  // the later drive of the letter
+    EXPECT_EQ(readings.at('C').temperature.value(), 41.0f);
+    EXPECT_EQ(readings.at('D').health, H::Critical);
+}
+
+// ------------------------------------------------------------------ the whole sequence
+
+namespace {
+
+struct StartupRig {
+    vorix::testing::TempConfigDir dir;
+    std::atomic<bool> driver{true};
+    std::vector<std::string> args;
+    bool acquired = true;
+    bool elevated = false;
+    bool restart_result = false;
+    int restart_calls = 0;
+    int acquire_calls = 0;
+    std::optional<bool> acquire_elevated;
+    int config_loads = 0;
+    std::optional<std::string> run_error;
+    std::string stderr_text;
+    std::optional<AppState> created_with;
+    std::optional<platform::windows::NativeOptions> run_options;
+    bool guard_closed = false;
+
+    StartupServices services() {
+        StartupServices s;
+        s.install_logger = [] { return true; };
+        s.args = [this] { return args; };
+        s.acquire_instance = [this](bool elevated_restart) {
+            ++acquire_calls;
+            acquire_elevated = elevated_restart;
+            si::AcquireResult r;
+            r.acquired = acquired;
+            if (acquired) r.guard.emplace(si::NativeHandle{7}, [this](si::NativeHandle) { guard_closed = true; });
+            return r;
+        };
+        s.log_adapters = [] { return std::vector<renderer::adapter::AdapterInfo>{}; };
+        s.make_config_store = [this] {
+            ++config_loads;
+            return dir.store();
+        };
+        s.is_elevated = [this] { return elevated; };
+        s.restart_self_elevated = [this] {
+            ++restart_calls;
+            return restart_result;
+        };
+        s.renderer_options = [] { return renderer::RendererOptions{}; };
+        s.enumerate_monitors = [] { return three_monitors(); };
+        s.collect_drives = [] { return std::vector<sensors::disk::DriveInfo>{}; };
+        s.run = [this](std::string_view name, platform::windows::NativeOptions options,
+                       platform::windows::AppCreator creator) {
+            EXPECT_EQ(name, "Vorix System Monitor");
+            EXPECT_FALSE(guard_closed);  // the mutex is held while the loop runs
+            run_options = std::move(options);
+            platform::windows::CreationContext ctx;
+            EXPECT_EQ(creator(ctx), nullptr);  // the fake creator makes no application
+            platform::windows::RunResult result;
+            result.error = run_error;
+            return result;
+        };
+        s.create_app = [this](platform::windows::CreationContext&, AppState state) {
+            created_with.emplace(std::move(state));
+            return std::unique_ptr<platform::windows::Application>();
+        };
+        s.write_stderr = [this](std::string_view text) { stderr_text += text; };
+        s.driver_enabled = &driver;
+        return s;
+    }
+
+    int run() {
+        auto s = services();
+        return run_main(s);
+    }
+};
+
+std::string graphs_on_config() {
+    config::WidgetConfig cfg;
+    cfg.ping_target = "127.0.0.1";
+    cfg.show_temperature_graphs = true;
+    return *config::serialize(cfg).value;
+}
+
+}  // namespace
+
+TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {
+    StartupRig rig;
+    rig.acquired = false;
+    test::CapturedLog log;
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.config_loads, 0);
+    EXPECT_FALSE(rig.run_options.has_value());
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.front().message, "Starting Vorix System Monitor Widget...");
+    EXPECT_EQ(log.events.back().level, log::Level::Warn);
+    EXPECT_EQ(log.events.back().message,
+              "Another instance of Vorix System Monitor is already active. Suppressing duplicate launch and exiting "
+              "immediately.");
+}
+
+TEST(StartupSequence, GraphsOffClearsTheDriverSwitchAndRunsWithTheState) {
+    StartupRig rig;
+    rig.args = {"--elevated"};
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.acquire_elevated, true);
+    EXPECT_FALSE(rig.driver.load());
+    EXPECT_EQ(rig.restart_calls, 0);
+    ASSERT_TRUE(rig.created_with.has_value());
+    EXPECT_EQ(rig.created_with->monitors.size(), 3u);
+    EXPECT_TRUE(rig.created_with->show_setup);  // a new configuration names no monitor
+    EXPECT_TRUE(rig.dir.read().has_value());    // the defaults were written
+    EXPECT_TRUE(rig.guard_closed);
+}
+
+TEST(StartupSequence, GraphsOnAndElevatedEnablesTheDriver) {
+    StartupRig rig;
+    rig.dir.write(graphs_on_config());
+    rig.elevated = true;
+    rig.driver = false;
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_TRUE(rig.driver.load());
+    EXPECT_EQ(rig.restart_calls, 0);
+    EXPECT_TRUE(rig.created_with->config.show_temperature_graphs);
+}
+
+TEST(StartupSequence, DeclinedElevationSwitchesTheGraphsOffAndSaves) {
+    StartupRig rig;
+    rig.dir.write(graphs_on_config());
+    test::CapturedLog log;
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.restart_calls, 1);
+    EXPECT_FALSE(rig.driver.load());
+    EXPECT_FALSE(rig.created_with->config.show_temperature_graphs);
+    auto saved = config::deserialize(*rig.dir.read());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_FALSE(saved.value->show_temperature_graphs);
+    const auto m = log.messages();
+    EXPECT_NE(std::find(m.begin(), m.end(),
+                        "Temperature graphs enabled but running without elevation. Requesting UAC elevation restart..."),
+              m.end());
+    EXPECT_NE(std::find(m.begin(), m.end(),
+                        "UAC elevation cancelled by user. Disabling temperature graphs and falling back to standard "
+                        "user mode."),
+              m.end());
+}
+
+TEST(StartupSequence, ElevatedCopyWithoutRightsNeverRestartsAgain) {
+    StartupRig rig;
+    rig.dir.write(graphs_on_config());
+    rig.args = {"--elevated"};
+    rig.restart_result = true;  // would end this process
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.restart_calls, 0);
+    EXPECT_FALSE(rig.driver.load());
+    ASSERT_TRUE(rig.created_with.has_value());
+    EXPECT_FALSE(config::deserialize(*rig.dir.read()).value->show_temperature_graphs);
+}
+
+TEST(StartupSequence, ToolkitErrorExitsWithOne) {
+    StartupRig rig;
+    rig.run_error = "no GPU renderer could start";
+    EXPECT_EQ(rig.run(), 1);
+    EXPECT_EQ(rig.stderr_text, "Error: no GPU renderer could start\n");
+}
+
+TEST(StartupSequence, LoggerFailureEndsTheProgram) {
+    StartupRig rig;
+    auto s = rig.services();
+    s.install_logger = [] { return false; };
+    EXPECT_EQ(run_main(s), 1);
+    EXPECT_EQ(rig.stderr_text, "Unable to install global subscriber\n");
+    EXPECT_EQ(rig.acquire_calls, 0);
+}
