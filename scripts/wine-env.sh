@@ -17,16 +17,25 @@ wine_prefix_ready() {
       /d 'C:\windows\system32\vorix-no-debugger.exe' /f >/dev/null 2>&1
     "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1 /f \
       >/dev/null 2>&1
-    # Japanese and Latin system fonts, as a Windows desktop has them.
-    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    mkdir -p "$fonts"
-    for f in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc \
-             /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf; do
-      [ -f "$f" ] && ln -sfn "$f" "$fonts/$(basename "$f")"
-    done
     "$WINESERVER" -w
     touch "$WINEPREFIX/.vorix-ready"
   fi
+  wine_fonts_ready
+}
+
+# Japanese and Latin system fonts, as a Windows desktop has them. Noto Sans CJK also stands in
+# for Meiryo, one of the Japanese fonts the program reads by its fixed path.
+wine_fonts_ready() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  local f
+  for f in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc \
+           /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf; do
+    [ -f "$f" ] && ln -sfn "$f" "$fonts/$(basename "$f")"
+  done
+  local cjk=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+  [ -f "$cjk" ] && ln -sfn "$cjk" "$fonts/meiryo.ttc"
+  return 0
 }
 
 wine_server_start() { "$WINESERVER" -p; }

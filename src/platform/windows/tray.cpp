@@ -38,8 +38,9 @@ TrayHandle::~TrayHandle() { shutdown(); }
 
 void TrayHandle::shutdown() {
     if (!shared_) return;  // moved from
-    shared_->running.exchange(false);
-    if (tray_hwnd_ && stop_) stop_(*tray_hwnd_);
+    // A second stop (the drop after shutdown) has nothing left to remove.
+    const bool was_running = shared_->running.exchange(false);
+    if (was_running && tray_hwnd_ && stop_) stop_(*tray_hwnd_);
     shared_->icon_present.store(false);
 }
 

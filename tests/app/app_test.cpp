@@ -1,0 +1,483 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "support/captured_log.h"
+#include "support/fake_frame_context.h"
+#include "support/temp_config.h"
+
+using namespace vorix;
+using namespace vorix::app;
+using namespace std::chrono_literals;
+using platform::windows::Vec2;
+using platform::windows::tray::TrayCommand;
+using platform::windows::window::NativeWindow;
+
+namespace {
+
+class FakeWindowLayer final : public platform::windows::window::WindowLayer {
+public:
+    std::vector<std::string> calls;
+    bool hotkey_ok = true;
+
+    bool hide_to_tray(NativeWindow h) override { return note(fmt::format("hide {:x}", h)); }
+    bool show_and_activate(NativeWindow h) override { return note(fmt::format("show {:x}", h)); }
+    bool set_always_on_top(NativeWindow, bool e) override { return note(fmt::format("topmost {}", e)); }
+    bool set_click_through(NativeWindow, bool e) override { return note(fmt::format("click-through {}", e)); }
+    bool set_taskbar_visibility(NativeWindow, bool v) override { return note(fmt::format("taskbar {}", v)); }
+    bool set_borderless_fullscreen(NativeWindow, const display::enumeration::MonitorRect& r, bool t) override {
+        return note(fmt::format("borderless {},{} {}x{} {}", r.x, r.y, r.width, r.height, t));
+    }
+    bool extend_frame_into_client_area(NativeWindow) override { return note("extend"); }
+    bool register_click_through_hotkey(NativeWindow) override {
+        note("register hotkey");
+        return hotkey_ok;
+    }
+    void unregister_click_through_hotkey(NativeWindow) override { note("unregister hotkey"); }
+    bool minimize_to_taskbar(NativeWindow) override { return note("minimize"); }
+
+private:
+    bool note(std::string call) {
+        calls.push_back(std::move(call));
+        return true;
+    }
+};
+
+display::enumeration::MonitorInfo monitor(std::string device, std::string hardware, display::enumeration::MonitorRect r) {
+    display::enumeration::MonitorInfo m;
+    m.device_name = std::move(device);
+    m.hardware_id = std::move(hardware);
+    m.rect = r;
+    return m;
+}
+
+sensors::SensorSnapshot snapshot(float cpu_usage, sensors::SensorValue<float> cpu_temp, float gpu_usage = 0.0f) {
+    sensors::SensorSnapshot s;
+    s.cpu.usage = cpu_usage;
+    s.cpu.temperature = std::move(cpu_temp);
+    s.gpu.usage = gpu_usage;
+    return s;
+}
+
+struct AppRig {
+    vorix::testing::TempConfigDir dir;
+    FakeWindowLayer layer;
+    vorix::testing::FakeFrameContext frame;
+    Instant now{std::chrono::hours(1)};
+    std::vector<int> exits;
+    int draws = 0;
+    std::vector<float> drawn_opacity;
+    bool confirm_setup = false;
+    bool hidden_when_drawn = false;
+    int tray_stops = 0;
+
+    util::Sender<TrayCommand> tray_sender;
+    util::Sender<sensors::SensorSnapshot> snapshot_sender;
+    std::shared_ptr<platform::windows::tray::TrayShared> tray_shared = std::make_shared<platform::windows::tray::TrayShared>();
+    std::shared_ptr<std::atomic<bool>> collector_running = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<App> app;
+
+    explicit AppRig(config::WidgetConfig cfg = {}, std::vector<display::enumeration::MonitorInfo> monitors = {}) {
+        frame.handle = 0x20050;
+        tray_shared->icon_present = true;
+        AppState state{.config = std::move(cfg), .config_store = dir.store()};
+        state.monitors = std::move(monitors);
+        state.last_save = now;
+        state.show_setup = !state.config.window.selected_monitor_index;
+
+        auto [tray_tx, tray_rx] = util::make_channel<TrayCommand>();
+        tray_sender = std::move(tray_tx);
+        platform::windows::tray::TrayHandle tray(std::move(tray_rx), tray_shared, std::uint64_t{0x777},
+                                                 [this](std::uint64_t) { ++tray_stops; });
+        auto [snap_tx, snap_rx] = util::make_channel<sensors::SensorSnapshot>();
+        snapshot_sender = std::move(snap_tx);
+        sensors::manager::SensorCollectorHandle collector(std::move(snap_rx), collector_running);
+
+        AppServices services;
+        services.window_layer = &layer;
+        services.now = [this] { return now; };
+        services.exit_process = [this](int code) { exits.push_back(code); };
+        services.draw_panel = [this](AppState& s, float opacity, platform::windows::FrameContext&) {
+            ++draws;
+            drawn_opacity.push_back(opacity);
+            hidden_when_drawn = s.hidden_to_tray;
+            return confirm_setup;
+        };
+        app = std::make_unique<App>(std::move(state), std::move(tray), std::move(collector), std::move(services));
+    }
+
+    AppState& state() { return app->state(); }
+
+    // One frame with fresh facts and commands.
+    void frame_once() {
+        vorix::testing::FakeFrameContext next;
+        next.handle = frame.handle;
+        frame = std::move(next);
+        layer.calls.clear();
+        app->update(frame);
+    }
+};
+
+config::WidgetConfig on_monitor(std::uint64_t index) {
+    config::WidgetConfig cfg;
+    cfg.window.selected_monitor_index = index;
+    return cfg;
+}
+
+std::vector<display::enumeration::MonitorInfo> two_monitors() {
+    return {monitor("\\\\.\\DISPLAY1", "MON\\A", {0, 0, 1920, 1080}),
+            monitor("\\\\.\\DISPLAY2", "MON\\B", {-2560, -200, 2560, 1440})};
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+TEST(AppFrame, FirstFrameSetsUpTheWindowItCreatedOnTheSavedMonitor) {
+    AppRig rig(on_monitor(1), two_monitors());
+    test::CapturedLog log;
+    rig.frame_once();
+    EXPECT_EQ(rig.state().main_hwnd, 0x20050u);
+    EXPECT_EQ(rig.tray_shared->main_hwnd.load(), 0x20050u);
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"extend", "topmost true", "taskbar false", "register hotkey",
+                                                         "borderless -2560,-200 2560x1440 true"}));
+    EXPECT_EQ(rig.frame.positions, (std::vector<Vec2>{{-2560.0f, -200.0f}}));
+    EXPECT_EQ(rig.frame.inner_sizes, (std::vector<Vec2>{{2560.0f, 1440.0f}}));
+    EXPECT_EQ(rig.state().config.window.width, 2560.0f);
+    EXPECT_EQ(rig.state().config.window.height, 1440.0f);
+    EXPECT_TRUE(contains(log.messages(), "Successfully acquired native HWND: HWND(0x20050)"));
+
+    rig.frame_once();  // once only
+    EXPECT_TRUE(rig.layer.calls.empty());
+    EXPECT_TRUE(rig.frame.positions.empty());
+}
+
+TEST(AppFrame, FirstFrameWithoutAHandleWarnsOnceAndSkipsTheWindowLayer) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame.handle = 0;
+    test::CapturedLog log;
+    rig.frame_once();
+    rig.frame_once();
+    EXPECT_TRUE(rig.layer.calls.empty());
+    EXPECT_FALSE(rig.state().main_hwnd.has_value());
+    EXPECT_TRUE(rig.state().first_frame_done);
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Native HWND pointer is null"), 1);
+}
+
+TEST(AppFrame, NoPlacementWhileTheSetupScreenIsOpen) {
+    AppRig rig(on_monitor(1), two_monitors());
+    rig.state().show_setup = true;
+    rig.frame_once();
+    EXPECT_FALSE(contains(rig.layer.calls, "borderless -2560,-200 2560x1440 true"));
+    EXPECT_TRUE(rig.frame.positions.empty());
+    EXPECT_EQ(rig.state().config.window.width, 1920.0f);  // unchanged default
+}
+
+TEST(AppFrame, ClickThroughOnlyWithAWorkingHotKey) {
+    config::WidgetConfig cfg = on_monitor(5);  // index beyond the list: no placement
+    cfg.window.click_through = true;
+    {
+        AppRig rig(cfg);
+        rig.frame_once();
+        EXPECT_EQ(rig.layer.calls,
+                  (std::vector<std::string>{"extend", "topmost true", "taskbar false", "register hotkey", "click-through true"}));
+        EXPECT_TRUE(rig.state().config.window.click_through);
+    }
+    {
+        AppRig rig(cfg);
+        rig.layer.hotkey_ok = false;
+        test::CapturedLog log;
+        rig.frame_once();
+        EXPECT_FALSE(contains(rig.layer.calls, "click-through true"));
+        EXPECT_FALSE(rig.state().config.window.click_through);
+        EXPECT_TRUE(std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+            return e.level == log::Level::Warn && e.message.find("Click-through not applied") == 0;
+        }));
+    }
+}
+
+TEST(AppFrame, HotKeyTogglesClickThroughPerPress) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.frame.frame_input.hotkey_ids = {};
+    auto press = [&](std::vector<int> ids) {
+        vorix::testing::FakeFrameContext next;
+        next.handle = rig.frame.handle;
+        next.frame_input.hotkey_ids = std::move(ids);
+        rig.frame = std::move(next);
+        rig.layer.calls.clear();
+        rig.app->update(rig.frame);
+    };
+    press({0x1001});
+    EXPECT_TRUE(rig.state().config.window.click_through);
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"topmost true", "click-through true"}));
+    press({0x2002});  // another program's id
+    EXPECT_TRUE(rig.state().config.window.click_through);
+    press({0x1001, 0x1001});
+    EXPECT_TRUE(rig.state().config.window.click_through);
+    press({0x1001});
+    EXPECT_FALSE(rig.state().config.window.click_through);
+}
+
+TEST(AppFrame, CloseRequestHidesToTheTray) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.frame.close_requested_value = true;
+    rig.layer.calls.clear();
+    rig.app->update(rig.frame);
+    EXPECT_EQ(rig.frame.cancel_close_calls, 1);
+    EXPECT_EQ(rig.frame.visibility_changes, (std::vector<bool>{false}));
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"hide 20050"}));
+    EXPECT_TRUE(rig.state().hidden_to_tray);
+    EXPECT_TRUE(rig.hidden_when_drawn);
+    EXPECT_EQ(rig.frame.repaint_delays.back(), 200ms);
+    EXPECT_EQ(rig.frame.close_calls, 0);
+    EXPECT_TRUE(rig.exits.empty());
+
+    rig.tray_sender.send(TrayCommand::ShowMain);
+    rig.frame_once();
+    EXPECT_FALSE(rig.state().hidden_to_tray);
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"show 20050"}));
+    EXPECT_EQ(rig.frame.visibility_changes, (std::vector<bool>{true}));
+    EXPECT_EQ(rig.frame.focus_calls, 1);
+    EXPECT_EQ(rig.frame.repaint_now_calls, 1);
+    EXPECT_EQ(rig.frame.repaint_delays.back(), 100ms);
+}
+
+TEST(AppFrame, CloseRequestWithoutATrayIconMinimizesInstead) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.tray_shared->icon_present = false;
+    rig.frame.close_requested_value = true;
+    rig.layer.calls.clear();
+    rig.app->update(rig.frame);
+    EXPECT_EQ(rig.frame.cancel_close_calls, 1);
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"minimize"}));
+    EXPECT_TRUE(rig.frame.visibility_changes.empty());
+    EXPECT_FALSE(rig.state().hidden_to_tray);
+}
+
+TEST(AppFrame, OpenSettingsRestoresShowsSetupAndClearsClickThrough) {
+    config::WidgetConfig cfg = on_monitor(0);
+    cfg.window.click_through = true;
+    AppRig rig(cfg, two_monitors());
+    rig.frame_once();
+    rig.state().hidden_to_tray = true;
+    rig.tray_sender.send(TrayCommand::OpenSettings);
+    rig.frame_once();
+    EXPECT_TRUE(rig.state().show_setup);
+    EXPECT_FALSE(rig.state().hidden_to_tray);
+    EXPECT_FALSE(rig.state().config.window.click_through);
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"click-through false", "show 20050"}));
+    EXPECT_EQ(rig.frame.visibility_changes, (std::vector<bool>{true}));
+}
+
+TEST(AppFrame, QuitAfterShowMainInOneFrameShutsDownCompletely) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.state().config.window.opacity = 0.42f;
+    rig.tray_sender.send(TrayCommand::Quit);
+    rig.tray_sender.send(TrayCommand::ShowMain);
+    test::CapturedLog log;
+    const int draws_before = rig.draws;
+    rig.frame_once();
+    std::vector<std::string> app_lines;
+    for (const auto& e : log.events)
+        if (e.target == kLogTarget) app_lines.push_back(e.message);
+    EXPECT_EQ(app_lines, (std::vector<std::string>{
+                             "Received tray command: Quit - shutting down application",
+                             "Received tray command: ShowMain - restoring main window",
+                             "Processing complete shutdown: removing tray icon, saving config, and terminating process..."}));
+    EXPECT_EQ(rig.tray_stops, 1);
+    EXPECT_FALSE(rig.tray_shared->running.load());
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"show 20050", "unregister hotkey"}));
+    EXPECT_EQ(rig.frame.close_calls, 1);
+    EXPECT_EQ(rig.exits, (std::vector<int>{0}));
+    EXPECT_EQ(rig.draws, draws_before);  // nothing after the shutdown runs
+    auto saved = config::deserialize(rig.dir.read().value_or(""));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_FLOAT_EQ(saved.value->window.opacity, 0.42f);
+
+    // The process would have ended: the destructor adds nothing.
+    const int stops = rig.tray_stops;
+    rig.app.reset();
+    EXPECT_EQ(rig.tray_stops, stops);
+}
+
+TEST(AppFrame, DestructionOnAnotherPathSavesAndStopsEverything) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.state().config.window.opacity = 0.33f;
+    rig.layer.calls.clear();
+    test::CapturedLog log;
+    rig.app.reset();
+    EXPECT_TRUE(contains(log.messages(), "Application dropping/exiting. Saving window state and configuration..."));
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"unregister hotkey"}));
+    EXPECT_GE(rig.tray_stops, 1);
+    EXPECT_FALSE(rig.tray_shared->running.load());
+    EXPECT_FALSE(rig.collector_running->load());
+    EXPECT_FLOAT_EQ(config::deserialize(*rig.dir.read()).value->window.opacity, 0.33f);
+    EXPECT_FALSE(rig.snapshot_sender.receiver_alive());
+}
+
+TEST(AppFrame, OnlyTheNewestSnapshotIsStoredAndEachHistoryGrowsByOne) {
+    AppRig rig(on_monitor(0), two_monitors());
+    using V = sensors::SensorValue<float>;
+    rig.snapshot_sender.send(snapshot(10.0f, V::of(45.0f), 1.0f));
+    rig.snapshot_sender.send(snapshot(20.0f, V::of(46.0f), 2.0f));
+    auto third = snapshot(30.0f, V::of(47.0f), 3.0f);
+    third.gpu.intel.temperature = V::of(55.0f);  // the NVIDIA reading is still loading
+    third.network.interface = "Ethernet";
+    third.drives.push_back({});
+    rig.snapshot_sender.send(third);
+    rig.frame_once();
+    EXPECT_EQ(rig.state().cpu_usage_history.values(), (std::deque<float>{30.0f}));
+    EXPECT_EQ(rig.state().cpu_temp_history.values(), (std::deque<float>{47.0f}));
+    EXPECT_EQ(rig.state().gpu_usage_history.values(), (std::deque<float>{3.0f}));
+    EXPECT_EQ(rig.state().gpu_temp_history.values(), (std::deque<float>{55.0f}));
+    EXPECT_EQ(rig.state().network.interface, "Ethernet");
+    EXPECT_EQ(rig.state().drives.size(), 1u);
+
+    // A reading without a number repeats the newest sample; an empty history gets 0.
+    auto nothing = snapshot(31.0f, V::not_available());
+    rig.snapshot_sender.send(nothing);
+    rig.frame_once();
+    EXPECT_EQ(rig.state().cpu_temp_history.values(), (std::deque<float>{47.0f, 47.0f}));
+    EXPECT_EQ(rig.state().gpu_temp_history.values(), (std::deque<float>{55.0f, 55.0f}));
+    EXPECT_EQ(rig.state().cpu.temperature, V::not_available());
+
+    AppRig fresh(on_monitor(0), two_monitors());
+    fresh.snapshot_sender.send(snapshot(5.0f, V::error("driver")));
+    fresh.frame_once();
+    EXPECT_EQ(fresh.state().cpu_temp_history.values(), (std::deque<float>{0.0f}));
+
+    // No snapshot: nothing changes.
+    fresh.frame_once();
+    EXPECT_EQ(fresh.state().cpu_usage_history.size(), 1u);
+}
+
+TEST(AppFrame, HistoriesKeepSixtySamples) {
+    AppRig rig(on_monitor(0), two_monitors());
+    for (int i = 0; i < 61; ++i) {
+        rig.snapshot_sender.send(snapshot(static_cast<float>(i), sensors::SensorValue<float>::of(1.0f)));
+        rig.frame_once();
+    }
+    EXPECT_EQ(rig.state().cpu_usage_history.size(), 60u);
+    EXPECT_EQ(rig.state().cpu_usage_history.values().front(), 1.0f);
+    EXPECT_EQ(rig.state().cpu_usage_history.back(), 60.0f);
+}
+
+TEST(AppFrame, OpacityIsBoundedForDrawingOnly) {
+    AppRig rig(on_monitor(0), two_monitors());
+    const std::pair<float, float> cases[] = {{0.05f, 0.1f}, {1.5f, 1.0f}, {0.7f, 0.7f}};
+    for (const auto& [stored, drawn] : cases) {
+        rig.state().config.window.opacity = stored;
+        rig.frame_once();
+        EXPECT_FLOAT_EQ(rig.drawn_opacity.back(), drawn);
+        EXPECT_FLOAT_EQ(rig.state().config.window.opacity, stored);
+    }
+}
+
+TEST(AppFrame, FramePacing) {
+    EXPECT_EQ(next_frame_delay(false, 100), 100ms);
+    EXPECT_EQ(next_frame_delay(false, 10), 50ms);
+    EXPECT_EQ(next_frame_delay(false, 0), 50ms);
+    EXPECT_EQ(next_frame_delay(true, 10), 200ms);
+    EXPECT_EQ(next_frame_delay(true, 5000), 200ms);
+    EXPECT_EQ(next_frame_delay(false, 5000), 5000ms);
+}
+
+TEST(AppFrame, SavesOnlyWhenMoreThanThirtySecondsPassed) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.state().config.window.opacity = 0.25f;
+    const Instant start = rig.state().last_save;
+    rig.now = start + 30s;
+    rig.frame_once();
+    EXPECT_FALSE(rig.dir.read().has_value());
+    rig.now = start + 30s + 1ms;
+    rig.frame_once();
+    ASSERT_TRUE(rig.dir.read().has_value());
+    EXPECT_FLOAT_EQ(config::deserialize(*rig.dir.read()).value->window.opacity, 0.25f);
+    EXPECT_EQ(rig.state().last_save, rig.now);
+}
+
+TEST(AppFrame, ConfirmedSetupPlacesTheWindowAndSaves) {
+    AppRig rig(config::WidgetConfig{}, two_monitors());  // no monitor saved
+    rig.frame_once();
+    rig.state().setup_monitor_index = 1;
+    rig.confirm_setup = true;
+    rig.frame_once();
+    auto& w = rig.state().config.window;
+    EXPECT_FALSE(rig.state().show_setup);
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_EQ(w.selected_monitor_index, 1u);
+    EXPECT_EQ(w.monitor_device_name, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(w.monitor_hardware_id, "MON\\B");
+    EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"borderless -2560,-200 2560x1440 true", "taskbar false"}));
+    EXPECT_EQ(rig.frame.positions, (std::vector<Vec2>{{-2560.0f, -200.0f}}));
+    EXPECT_EQ(rig.frame.inner_sizes, (std::vector<Vec2>{{2560.0f, 1440.0f}}));
+    EXPECT_EQ(w.width, 1920.0f);  // not changed here
+    EXPECT_EQ(config::deserialize(*rig.dir.read()).value->window.selected_monitor_index, 1u);
+}
+
+TEST(AppFrame, ConfirmedSetupBeyondTheMonitorListOnlySaves) {
+    AppRig rig(config::WidgetConfig{}, two_monitors());
+    rig.frame_once();
+    rig.state().setup_monitor_index = 7;
+    rig.confirm_setup = true;
+    rig.frame_once();
+    EXPECT_EQ(rig.state().config.window.selected_monitor_index, 7u);
+    EXPECT_FALSE(rig.state().config.window.monitor_device_name.has_value());
+    EXPECT_TRUE(rig.layer.calls.empty());
+    EXPECT_TRUE(rig.frame.positions.empty());
+    EXPECT_EQ(config::deserialize(*rig.dir.read()).value->window.selected_monitor_index, 7u);
+}
+
+TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {
+    vorix::testing::TempConfigDir dir;
+    config::WidgetConfig cfg;
+    cfg.ping_target = "127.0.0.1";
+    cfg.refresh_intervals.cpu_gpu_ms = 700;
+    cfg.refresh_intervals.memory_ms = 800;
+    cfg.refresh_intervals.network_ms = 900;
+    cfg.refresh_intervals.disk_ms = 1000;  // raised to five minutes
+    cfg.refresh_intervals.process_ms = 1100;
+    AppState state{.config = cfg, .config_store = dir.store()};
+
+    std::vector<std::string> order;
+    std::string ping;
+    sensors::manager::CollectorIntervals intervals;
+    FakeWindowLayer layer;
+    AppFactory f;
+    f.install_fonts = [&](ImGuiContext*) { order.push_back("fonts"); };
+    f.start_collector = [&](std::string target, sensors::manager::CollectorIntervals i) {
+        order.push_back("collector");
+        ping = target;
+        intervals = i;
+        auto [tx, rx] = util::make_channel<sensors::SensorSnapshot>();
+        return sensors::manager::SensorCollectorHandle(std::move(rx), std::make_shared<std::atomic<bool>>(true));
+    };
+    f.start_tray = [&] {
+        order.push_back("tray");
+        auto [tx, rx] = util::make_channel<TrayCommand>();
+        return platform::windows::tray::TrayHandle(std::move(rx), std::make_shared<platform::windows::tray::TrayShared>(),
+                                                   std::nullopt, nullptr);
+    };
+    f.services.window_layer = &layer;
+    platform::windows::CreationContext ctx;
+    auto app = create_app_with(ctx, std::move(state), std::move(f));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"fonts", "collector", "tray"}));
+    EXPECT_EQ(ping, "127.0.0.1");
+    EXPECT_EQ(intervals.cpu_ms, 700u);
+    EXPECT_EQ(intervals.memory_ms, 800u);
+    EXPECT_EQ(intervals.network_ms, 900u);
+    EXPECT_EQ(intervals.disk_ms, 300000u);
+    EXPECT_EQ(intervals.process_ms, 1100u);
+}
