@@ -90,7 +90,7 @@ ImFont* add_family_font(ImFontAtlas& atlas, FontBake& bake, const std::vector<st
         cfg.MergeMode = font != nullptr;
         cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges);
         cfg.FontNo = 0;
-        cfg.OversampleH = 2;
+        cfg.OversampleH = 1;
         cfg.OversampleV = 1;
         std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.1f", family_name, name.c_str(), size);
         ImFont* added = nullptr;
@@ -100,7 +100,9 @@ ImFont* add_family_font(ImFontAtlas& atlas, FontBake& bake, const std::vector<st
         } else {
             auto it = bake.definitions.font_data.find(name);
             if (it == bake.definitions.font_data.end() || it->second.empty()) continue;
-            cfg.FontDataOwnedByAtlas = false;
+            // The atlas would copy the file for every size; it reads ours instead and lets go of
+            // it once built (release_font_inputs).
+            cfg.FontDataOwnedByAtlas = true;
             added = atlas.AddFontFromMemoryTTF(it->second.data(), static_cast<int>(it->second.size()), size, &cfg,
                                                cfg.GlyphRanges);
         }
@@ -195,6 +197,14 @@ void configure_fonts_with(ImGuiContext* ctx, const FileReader& read) {
     // Wide atlas: fewer rows to pack with thousands of Japanese glyphs.
     io.Fonts->TexDesiredWidth = 4096;
     std::vector<BakedFont> fonts = bake_fonts(*io.Fonts, *bake);
+    // Built now, while the files are known to be alive; the toolkit's sources then forget them so
+    // that the atlas never frees what it does not own.
+    io.Fonts->Build();
+    for (ImFontConfig& cfg : io.Fonts->ConfigData) {
+        cfg.FontData = nullptr;
+        cfg.FontDataOwnedByAtlas = false;
+    }
+    io.Fonts->ClearInputData();
     io.FontDefault = nullptr;
     for (const BakedFont& f : fonts)
         if (f.family == FontFamily::Proportional && f.size == kDefaultSize) io.FontDefault = f.font;
