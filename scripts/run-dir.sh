@@ -7,9 +7,12 @@ prepare_run_dir() {
   mkdir -p "$run_dir"
   cp "$root/build/windows/vorix_system_monitor.exe" "$root/build/windows/ZephWidgetDiskSensor.exe" "$run_dir/"
   [ -d "$root/assets" ] && cp -r "$root/assets" "$run_dir/"
-  if [ ! -f "$run_dir/config.toml" ]; then
-    # Nothing here may contact an outside address: ping loopback.
-    cat > "$run_dir/config.toml" <<'TOML'
+  [ -f "$run_dir/config.toml" ] || write_loopback_config "$run_dir/config.toml"
+}
+
+# A complete config.toml for runs here. Nothing may contact an outside address: ping loopback.
+write_loopback_config() {
+    cat > "$1" <<'TOML'
 monitored_disks = []
 ping_target = "127.0.0.1"
 auto_start = false
@@ -65,5 +68,4 @@ uptime = true
 enabled = false
 interval_minutes = 5
 TOML
-  fi
 }

@@ -1,0 +1,56 @@
+// Test helper: drives a running vorix_system_monitor from outside, the way the desktop would.
+//
+//   vorix_tray_command find       exit 0 when the tray window exists
+//   vorix_tray_command show       the tray menu's "show main window" item
+//   vorix_tray_command settings   the tray menu's settings item
+//   vorix_tray_command quit       the tray menu's quit item
+//   vorix_tray_command click      a left click on the tray icon
+//   vorix_tray_command close      a close request to the main window (as Alt+F4)
+//   vorix_tray_command visible    exit 0 when the main window is visible, 1 when hidden
+//
+// Exit code 2 when the window to talk to does not exist.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "platform/windows/tray.h"
+
+namespace tray = vorix::platform::windows::tray;
+
+namespace {
+
+HWND tray_window() {
+    return FindWindowW(reinterpret_cast<const wchar_t*>(tray::kWindowClass),
+                       reinterpret_cast<const wchar_t*>(tray::kWindowName));
+}
+
+HWND main_window() { return FindWindowW(L"Vorix System Monitor", L"Vorix System Monitor"); }
+
+int post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (!hwnd) return 2;
+    return PostMessageW(hwnd, msg, wparam, lparam) ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible\n", stderr);
+        return 3;
+    }
+    const std::wstring command = argv[1];
+    if (command == L"find") return tray_window() ? 0 : 2;
+    if (command == L"show") return post(tray_window(), WM_COMMAND, tray::kMenuShowMain, 0);
+    if (command == L"settings") return post(tray_window(), WM_COMMAND, tray::kMenuSettings, 0);
+    if (command == L"quit") return post(tray_window(), WM_COMMAND, tray::kMenuQuit, 0);
+    if (command == L"click") return post(tray_window(), tray::kCallbackMessage, tray::kIconId, tray::kMouseLeftUp);
+    if (command == L"close") return post(main_window(), WM_CLOSE, 0, 0);
+    if (command == L"visible") {
+        HWND hwnd = main_window();
+        if (!hwnd) return 2;
+        return IsWindowVisible(hwnd) ? 0 : 1;
+    }
+    std::fputs("unknown command\n", stderr);
+    return 3;
+}
