@@ -32,8 +32,9 @@ std::string local_time_text() {
 #else
     localtime_r(&now, &tm);
 #endif
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                       tm.tm_hour, tm.tm_min, tm.tm_sec);
+    static constexpr const char* kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    return fmt::format("{:04}-{:02}-{:02} ({}) {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       kWeekdays[tm.tm_wday % 7], tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 }  // namespace
