@@ -32,13 +32,14 @@ TEST(Tray, IconFileSearch) {
     EXPECT_EQ(find_tray_icon(ops), std::nullopt);  // the system icon then
     EXPECT_TRUE(tried.empty());
 
+    const auto abs = [](const char* p) { return (std::filesystem::path("/work") / p).string(); };
     present = {"assets/icons/app.ico", "../assets/icons/app.ico"};
-    loadable = {"/work/../assets/icons/app.ico"};
-    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path("/work/../assets/icons/app.ico"));
-    EXPECT_EQ(tried, (std::vector<std::string>{"/work/assets/icons/app.ico", "/work/../assets/icons/app.ico"}));
+    loadable = {abs("../assets/icons/app.ico")};
+    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path(abs("../assets/icons/app.ico")));
+    EXPECT_EQ(tried, (std::vector<std::string>{abs("assets/icons/app.ico"), abs("../assets/icons/app.ico")}));
 
-    loadable.push_back("/work/assets/icons/app.ico");
-    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path("/work/assets/icons/app.ico"));
+    loadable.push_back(abs("assets/icons/app.ico"));
+    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path(abs("assets/icons/app.ico")));
 }
 
 TEST(Tray, HandleStopsOnceAndPublishesTheMainWindow) {
