@@ -104,7 +104,9 @@ TEST(PanelChrome, NormalPanel) {
     std::vector<const tk::DrawRecord*> lines;
     for (const auto& r : p.records) {
         if (r.kind == tk::RecordKind::Label && r.text == "CPU STATUS") title = &r;
-        if (r.kind == tk::RecordKind::Label) EXPECT_NE(r.text, hud::kAlertBadgeText);
+        if (r.kind == tk::RecordKind::Label) {
+            EXPECT_NE(r.text, hud::kAlertBadgeText);
+        }
         if (r.kind == tk::RecordKind::RectFilled) fill = &r;
         if (r.kind == tk::RecordKind::RectStroke) border = &r;
         if (r.kind == tk::RecordKind::Line) lines.push_back(&r);
