@@ -1,5 +1,6 @@
 #include "support/headless_ui.h"
 
+#include "ui/toolkit/context.h"
 #include "ui/toolkit/fonts.h"
 #include "ui/toolkit/layout.h"
 
@@ -35,8 +36,7 @@ HeadlessUi::HeadlessUi(ImVec2 display) {
     ctx_ = ImGui::CreateContext(&atlas);
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
+    tk::configure_io(io);
     io.DisplaySize = display;
     io.DeltaTime = 1.0f / 60.0f;
     io.FontDefault = tk::font_set().resolve(tk::TextStyle{13.0f, false, false}).font;
