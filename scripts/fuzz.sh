@@ -8,7 +8,7 @@ ls "$root"/fuzz/*_fuzz.cpp >/dev/null 2>&1 || { echo "fuzz: no targets"; exit 0;
 if [ ! -f "$root/build/fuzz/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORIX_FUZZ=ON -DVORIX_BUILD_TESTS=OFF -DVORIX_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null || exit 1
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null || exit 1
 fi
 cmake --build "$root/build/fuzz" --target fuzzers -j "$(nproc)" >/dev/null || exit 1
 status=0

@@ -15,13 +15,17 @@ grep -q '100% tests passed' "$native_log" || status=1
 
 echo "== Windows tests under Wine"
 wine_prefix_ready
-wine_server_start
-"$WINE" cmd /c exit 0 >/dev/null 2>&1 || true   # warm-up: later starts reuse the running server
 win_log=$(mktemp)
-(cd "$root/build/windows" && xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-   ctest --output-on-failure -j 2) | tee "$win_log"
+# The persistent server and its desktop start on the virtual display, so that the tests' windows
+# can be created; the warm-up lets later starts reuse the running server.
+export root
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+  source "$root/scripts/wine-env.sh"
+  wine_server_start
+  "$WINE" cmd /c exit 0 >/dev/null 2>&1 || true
+  (cd "$root/build/windows" && ctest --output-on-failure -j 2)
+  wine_server_stop' | tee "$win_log"
 grep -q '100% tests passed' "$win_log" || status=1
-wine_server_stop
 
 if [ "${VORIX_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz runs"

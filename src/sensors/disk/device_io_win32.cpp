@@ -1,0 +1,57 @@
+#include "sensors/disk/device_io.h"
+
+#include "sensors/disk/text.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace vorix::sensors::disk::device {
+namespace {
+
+class Win32Device final : public Device {
+public:
+    explicit Win32Device(HANDLE handle) : handle_(handle) {}
+    ~Win32Device() override { CloseHandle(handle_); }
+    Win32Device(const Win32Device&) = delete;
+    Win32Device& operator=(const Win32Device&) = delete;
+
+    IoResult io_control(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) override {
+        DWORD returned = 0;
+        IoResult r;
+        r.ok = DeviceIoControl(handle_, code, const_cast<uint8_t*>(in.data()), static_cast<DWORD>(in.size()),
+                               out.data(), static_cast<DWORD>(out.size()), &returned, nullptr) != 0;
+        r.last_error = GetLastError();
+        r.bytes_returned = returned;
+        return r;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+class Win32DeviceOpener final : public DeviceOpener {
+public:
+    OpenResult open(std::string_view path, uint32_t desired_access) override {
+        const std::u16string wide = text::utf8_to_utf16(path);
+        const std::wstring wpath(wide.begin(), wide.end());
+        HANDLE h = CreateFileW(wpath.c_str(), desired_access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OpenResult r;
+        if (h == INVALID_HANDLE_VALUE || h == nullptr) {
+            r.last_error = GetLastError();
+            return r;
+        }
+        r.device = std::make_unique<Win32Device>(h);
+        return r;
+    }
+};
+
+}  // namespace
+
+DeviceOpener& system_device_opener() {
+    static Win32DeviceOpener opener;
+    return opener;
+}
+
+}  // namespace vorix::sensors::disk::device

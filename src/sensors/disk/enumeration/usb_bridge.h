@@ -1,0 +1,75 @@
+// Which USB-to-storage bridge chip, if any, stands between the system and a physical disk.
+// The pure steps (instance id decoding, id parsing, the bridge table) are portable; the device
+// tree is reached through `DeviceTree`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorix::sensors::disk::enumeration {
+
+struct UsbBridgeInfo {
+    std::optional<std::string> vendor;
+    std::optional<std::string> model;
+    std::optional<uint16_t> vid;
+    std::optional<uint16_t> pid;
+    std::optional<std::string> protocol;  // "SATA" or "NVMe"
+
+    bool operator==(const UsbBridgeInfo&) const = default;
+};
+
+struct BridgeModel {
+    std::string_view vendor;
+    std::string_view model;
+    std::string_view protocol;
+
+    bool operator==(const BridgeModel&) const = default;
+};
+
+// The built-in bridge table: the row for `pid`, else the vendor's generic row; nothing for an
+// absent or unknown `vid`.
+std::optional<BridgeModel> lookup_usb_bridge(std::optional<uint16_t> vid, std::optional<uint16_t> pid);
+
+// The disk's device instance id from the raw bytes of its value under the disk driver's
+// Enum key: `returned_bytes` (clamped to the buffer) halved to UTF-16 units, the last unit (the
+// terminating NUL) dropped.
+std::u16string instance_id_from_registry(std::span<const uint8_t> buffer, uint32_t returned_bytes);
+
+// An ancestor's id as read into a zero-filled 512-unit buffer: NULs trimmed at both ends,
+// ASCII letters upper-cased.
+std::string normalize_device_id(std::u16string_view buffer);
+
+// The four hexadecimal digits after the first `marker` ("VID_" or "PID_") of an upper-cased
+// id; an optional leading '+' is accepted. Absent when fewer than four characters follow or
+// they are not hexadecimal.
+std::optional<uint16_t> parse_usb_id(std::string_view upper_id, std::string_view marker);
+
+// The Windows side of the walk. Node handles are the configuration manager's DEVINST values.
+class DeviceTree {
+public:
+    using Node = uint32_t;
+    virtual ~DeviceTree() = default;
+    // RegQueryValueExW of the value named by the disk number under
+    // HKLM\SYSTEM\CurrentControlSet\Services\disk\Enum into a zero-filled 1024-byte buffer;
+    // `returned_bytes` receives the byte count. False on any failure.
+    virtual bool read_disk_enum_value(uint32_t disk_number, std::span<uint8_t, 1024> buffer,
+                                      uint32_t& returned_bytes) = 0;
+    virtual std::optional<Node> locate(std::u16string_view instance_id) = 0;
+    virtual std::optional<Node> parent(Node node) = 0;
+    // CM_Get_Device_IDW into a zero-filled 512-unit buffer. False on failure.
+    virtual bool device_id(Node node, std::span<char16_t, 512> buffer) = 0;
+};
+
+// Follows the disk's node up at most five ancestors to the first id holding "VID_" and names
+// the bridge from the table. Every problem yields absent values.
+UsbBridgeInfo identify_usb_bridge(uint32_t disk_number, DeviceTree& tree);
+
+// The system's device tree (Windows builds only).
+DeviceTree& system_device_tree();
+// identify_usb_bridge over the system's device tree (Windows builds only).
+UsbBridgeInfo identify_usb_bridge(uint32_t disk_number);
+
+}  // namespace vorix::sensors::disk::enumeration

@@ -1,0 +1,799 @@
+#include "sensors/disk/report.h"
+
+#include "sensors/disk/text.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <bitset>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace vorix::sensors::disk {
+
+// ------------------------------------------------------------------------------------ writer
+namespace {
+
+void append_escaped(std::string& out, std::string_view raw) {
+    // Device texts are not guaranteed to be UTF-8; the file always is.
+    const std::string s = text::is_valid_utf8(raw) ? std::string(raw) : text::sanitize_utf8(raw);
+    out.push_back('"');
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case 0x08: out += "\\b"; break;
+            case 0x09: out += "\\t"; break;
+            case 0x0A: out += "\\n"; break;
+            case 0x0C: out += "\\f"; break;
+            case 0x0D: out += "\\r"; break;
+            default:
+                if (c < 0x20) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(ch);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+// A drive letter is one character; a byte above 0x7F stands for the code point of that value.
+std::string letter_text(char letter) {
+    const auto c = static_cast<unsigned char>(letter);
+    std::string s;
+    if (c < 0x80) {
+        s.push_back(letter);
+    } else {
+        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return s;
+}
+
+class Writer {
+public:
+    std::string out;
+
+    void open_object() { open('{'); }
+    void close_object() { close('}'); }
+    void open_array() { open('['); }
+    void close_array() { close(']'); }
+
+    // Starts a member's line; the value follows.
+    void key(std::string_view k) {
+        element();
+        out.push_back('"');
+        out.append(k);
+        out += "\": ";
+    }
+    // Starts an array element's line.
+    void element() {
+        if (!first_.back()) out.push_back(',');
+        first_.back() = false;
+        newline();
+    }
+
+    void value_string(std::string_view s) { append_escaped(out, s); }
+    void value_bool(bool b) { out += b ? "true" : "false"; }
+    void value_u64(uint64_t v) { out += std::to_string(v); }
+    void value_f32(float v) { out += report::format_f32(v); }
+    void null() { out += "null"; }
+
+    template <class T>
+    void opt_u(const std::optional<T>& v) {
+        if (v) value_u64(*v);
+        else null();
+    }
+    void opt_f32(const std::optional<float>& v) {
+        if (v) value_f32(*v);
+        else null();
+    }
+
+    template <class T, class F>
+    void array(const std::vector<T>& items, F&& each) {
+        if (items.empty()) {
+            out += "[]";
+            return;
+        }
+        open_array();
+        for (const auto& item : items) {
+            element();
+            each(item);
+        }
+        close_array();
+    }
+
+private:
+    std::vector<bool> first_;
+
+    void newline() {
+        out.push_back('\n');
+        out.append(2 * first_.size(), ' ');
+    }
+    void open(char c) {
+        out.push_back(c);
+        first_.push_back(true);
+    }
+    void close(char c) {
+        const bool empty = first_.back();
+        first_.pop_back();
+        if (!empty) newline();
+        out.push_back(c);
+    }
+};
+
+void write_diagnostic(Writer& w, const ProviderDiagnostic& d) {
+    w.open_object();
+    w.key("provider_name"), w.value_string(d.provider_name);
+    w.key("result"), w.value_string(d.result);
+    w.key("win32_error"), w.value_u64(d.win32_error);
+    w.key("info_count"), w.opt_u(d.info_count);
+    w.key("attribute_id"), w.opt_u(d.attribute_id);
+    w.key("raw_value"), w.opt_u(d.raw_value);
+    w.key("temperature_c"), w.opt_f32(d.temperature_c);
+    w.key("scsi_op_code"), w.opt_u(d.scsi_op_code);
+    w.key("ata_command"), w.opt_u(d.ata_command);
+    w.key("feature"), w.opt_u(d.feature);
+    w.key("data_transfer_length"), w.opt_u(d.data_transfer_length);
+    w.key("scsi_status"), w.opt_u(d.scsi_status);
+    w.key("sense_key"), w.opt_u(d.sense_key);
+    w.key("asc"), w.opt_u(d.asc);
+    w.key("ascq"), w.opt_u(d.ascq);
+    w.key("detail"), w.value_string(d.detail);
+    w.close_object();
+}
+
+void write_disk(Writer& w, const DiskHealthData& d) {
+    w.open_object();
+    w.key("physical_drive"), w.value_u64(d.physical_drive);
+    w.key("drive_letters"), w.array(d.drive_letters, [&](char c) { w.value_string(letter_text(c)); });
+    w.key("model"), w.value_string(d.model);
+    w.key("serial_number"), w.value_string(d.serial_number);
+    w.key("firmware_revision"), w.value_string(d.firmware_revision);
+    w.key("bus_type"), w.value_string(d.bus_type);
+    w.key("vid"), w.opt_u(d.vid);
+    w.key("pid"), w.opt_u(d.pid);
+    w.key("bridge_vendor"), w.value_string(d.bridge_vendor);
+    w.key("internal_protocol"), w.value_string(d.internal_protocol);
+    w.key("provider_name"), w.value_string(d.provider_name);
+    w.key("health_status"), w.value_string(report_name(d.health_status));
+    w.key("temperature_celsius"), w.opt_f32(d.temperature_celsius);
+    w.key("temperature_sensors"), w.array(d.temperature_sensors, [&](float v) { w.value_f32(v); });
+    w.key("wear_percentage"), w.opt_u(d.wear_percentage);
+    w.key("critical_warning"), w.opt_u(d.critical_warning);
+    w.key("raw_temperature"), w.opt_u(d.raw_temperature);
+    w.key("diagnostic_log"), w.array(d.diagnostic_log, [&](const std::string& s) { w.value_string(s); });
+    w.key("provider_diagnostics"), w.array(d.provider_diagnostics, [&](const ProviderDiagnostic& p) {
+        write_diagnostic(w, p);
+    });
+    w.key("timestamp"), w.value_string(d.timestamp);
+    w.close_object();
+}
+
+}  // namespace
+
+std::string report::format_f32(float value) {
+    if (!std::isfinite(value)) return "null";
+    const bool negative = std::signbit(value);
+    if (value == 0.0f) return negative ? "-0.0" : "0.0";
+
+    // Shortest round-trip digits, in scientific form: "-D.DDDe+XX".
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits.push_back(c);
+    int exp = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp);
+
+    std::string out = negative ? "-" : "";
+    const int n = static_cast<int>(digits.size());
+    if (exp >= -6 && exp <= 12) {
+        if (exp < 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exp - 1), '0');
+            out += digits;
+        } else if (n > exp + 1) {
+            out += digits.substr(0, static_cast<std::size_t>(exp + 1));
+            out.push_back('.');
+            out += digits.substr(static_cast<std::size_t>(exp + 1));
+        } else {
+            out += digits;
+            out.append(static_cast<std::size_t>(exp + 1 - n), '0');
+            out += ".0";
+        }
+    } else {
+        out.push_back(digits[0]);
+        if (n > 1) {
+            out.push_back('.');
+            out += digits.substr(1);
+        }
+        out += exp < 0 ? "e-" : "e+";
+        out += std::to_string(exp < 0 ? -exp : exp);
+    }
+    return out;
+}
+
+std::string DiskSensorReport::serialize() const {
+    Writer w;
+    w.open_object();
+    w.key("timestamp"), w.value_string(timestamp);
+    w.key("is_elevated"), w.value_bool(is_elevated);
+    w.key("disks"), w.array(disks, [&](const DiskHealthData& d) { write_disk(w, d); });
+    w.key("logs"), w.array(logs, [&](const std::string& s) { w.value_string(s); });
+    w.close_object();
+    return std::move(w.out);
+}
+
+// ------------------------------------------------------------------------------------ reader
+namespace {
+
+struct ReadError {
+    std::string message;
+    std::size_t offset;
+};
+
+[[noreturn]] void raise(std::string message, std::size_t offset) { throw ReadError{std::move(message), offset}; }
+
+// A JSON reader driven by the record layouts: it reads exactly the shape each field needs and
+// stops at the first fault. Unknown members are skipped, bounded in depth.
+class Reader {
+public:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    DiskSensorReport report() {
+        DiskSensorReport r;
+        static constexpr std::array<std::string_view, 4> kFields{"timestamp", "is_elevated", "disks", "logs"};
+        read_record(kFields, 0b1111, [&](std::size_t field) {
+            switch (field) {
+                case 0: r.timestamp = string(); break;
+                case 1: r.is_elevated = boolean(); break;
+                case 2: array([&] { r.disks.push_back(disk()); }); break;
+                case 3: array([&] { r.logs.push_back(string()); }); break;
+            }
+        });
+        ws();
+        if (pos_ != s_.size()) raise("trailing characters after the report", pos_);
+        return r;
+    }
+
+private:
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+
+    // ---- records
+
+    DiskHealthData disk() {
+        DiskHealthData d;
+        static constexpr std::array<std::string_view, 20> kFields{
+            "physical_drive", "drive_letters",    "model",          "serial_number",        "firmware_revision",
+            "bus_type",       "vid",              "pid",            "bridge_vendor",        "internal_protocol",
+            "provider_name",  "health_status",    "temperature_celsius", "temperature_sensors", "wear_percentage",
+            "critical_warning", "raw_temperature", "diagnostic_log", "provider_diagnostics", "timestamp"};
+        // Optional: vid, pid, temperature_celsius, wear_percentage, critical_warning, raw_temperature.
+        constexpr uint32_t kRequired = 0xFFFFF & ~((1u << 6) | (1u << 7) | (1u << 12) | (1u << 14) | (1u << 15) | (1u << 16));
+        read_record(kFields, kRequired, [&](std::size_t field) {
+            switch (field) {
+                case 0: d.physical_drive = unsigned_value<uint32_t>(); break;
+                case 1: array([&] { d.drive_letters.push_back(letter()); }); break;
+                case 2: d.model = string(); break;
+                case 3: d.serial_number = string(); break;
+                case 4: d.firmware_revision = string(); break;
+                case 5: d.bus_type = string(); break;
+                case 6: d.vid = optional_unsigned<uint16_t>(); break;
+                case 7: d.pid = optional_unsigned<uint16_t>(); break;
+                case 8: d.bridge_vendor = string(); break;
+                case 9: d.internal_protocol = string(); break;
+                case 10: d.provider_name = string(); break;
+                case 11: d.health_status = health(); break;
+                case 12: d.temperature_celsius = optional_f32(); break;
+                case 13: array([&] { d.temperature_sensors.push_back(f32()); }); break;
+                case 14: d.wear_percentage = optional_unsigned<uint8_t>(); break;
+                case 15: d.critical_warning = optional_unsigned<uint8_t>(); break;
+                case 16: d.raw_temperature = optional_unsigned<uint32_t>(); break;
+                case 17: array([&] { d.diagnostic_log.push_back(string()); }); break;
+                case 18: array([&] { d.provider_diagnostics.push_back(diagnostic()); }); break;
+                case 19: d.timestamp = string(); break;
+            }
+        });
+        return d;
+    }
+
+    ProviderDiagnostic diagnostic() {
+        ProviderDiagnostic p;
+        static constexpr std::array<std::string_view, 16> kFields{
+            "provider_name", "result",      "win32_error", "info_count", "attribute_id",        "raw_value",
+            "temperature_c", "scsi_op_code", "ata_command", "feature",    "data_transfer_length", "scsi_status",
+            "sense_key",     "asc",          "ascq",        "detail"};
+        constexpr uint32_t kRequired = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 15);
+        read_record(kFields, kRequired, [&](std::size_t field) {
+            switch (field) {
+                case 0: p.provider_name = string(); break;
+                case 1: p.result = string(); break;
+                case 2: p.win32_error = unsigned_value<uint32_t>(); break;
+                case 3: p.info_count = optional_unsigned<uint32_t>(); break;
+                case 4: p.attribute_id = optional_unsigned<uint8_t>(); break;
+                case 5: p.raw_value = optional_unsigned<uint64_t>(); break;
+                case 6: p.temperature_c = optional_f32(); break;
+                case 7: p.scsi_op_code = optional_unsigned<uint8_t>(); break;
+                case 8: p.ata_command = optional_unsigned<uint8_t>(); break;
+                case 9: p.feature = optional_unsigned<uint8_t>(); break;
+                case 10: p.data_transfer_length = optional_unsigned<uint32_t>(); break;
+                case 11: p.scsi_status = optional_unsigned<uint8_t>(); break;
+                case 12: p.sense_key = optional_unsigned<uint8_t>(); break;
+                case 13: p.asc = optional_unsigned<uint8_t>(); break;
+                case 14: p.ascq = optional_unsigned<uint8_t>(); break;
+                case 15: p.detail = string(); break;
+            }
+        });
+        return p;
+    }
+
+    // Reads one object: members in any order, each known key at most once, unknown keys
+    // skipped; fails at the closing brace when a required field is missing.
+    template <std::size_t N, class F>
+    void read_record(const std::array<std::string_view, N>& fields, uint32_t required, F&& on_field) {
+        ws();
+        expect_start('{', "a JSON object");
+        enter();
+        std::bitset<N> seen;
+        ws();
+        if (peek() != '}') {
+            for (;;) {
+                ws();
+                if (peek() != '"') expected("expected a member name in double quotes");
+                const std::size_t key_at = pos_;
+                const std::string key = string_token();
+                ws();
+                if (peek() != ':') expected("expected `:` after a member name");
+                ++pos_;
+                ws();
+                std::size_t field = N;
+                for (std::size_t i = 0; i < N; ++i)
+                    if (fields[i] == key) field = i;
+                if (field == N) {
+                    skip_value();
+                } else {
+                    if (seen[field]) raise(fmt::format("duplicate field `{}`", key), key_at);
+                    seen[field] = true;
+                    on_field(field);
+                }
+                ws();
+                if (peek() == ',') {
+                    ++pos_;
+                    continue;
+                }
+                if (peek() == '}') break;
+                expected("expected `,` or `}` after a member");
+            }
+        }
+        for (std::size_t i = 0; i < N; ++i)
+            if ((required >> i & 1u) && !seen[i]) raise(fmt::format("missing field `{}`", fields[i]), pos_);
+        ++pos_;  // '}'
+        leave();
+    }
+
+    template <class F>
+    void array(F&& each) {
+        ws();
+        expect_start('[', "a JSON array");
+        enter();
+        ws();
+        if (peek() == ']') {
+            ++pos_;
+            leave();
+            return;
+        }
+        for (;;) {
+            each();
+            ws();
+            if (peek() == ',') {
+                ++pos_;
+                continue;
+            }
+            if (peek() == ']') {
+                ++pos_;
+                break;
+            }
+            expected("expected `,` or `]` after an array element");
+        }
+        leave();
+    }
+
+    // ---- values
+
+    std::string string() {
+        ws();
+        if (peek() != '"') raise_type("a string");
+        return string_token();
+    }
+
+    char letter() {
+        ws();
+        const std::size_t at = pos_;
+        const std::string s = string();
+        std::size_t chars = 0;
+        for (char c : s)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+        if (chars != 1) raise("invalid value: a drive letter must be exactly one character", at);
+        const auto b0 = static_cast<unsigned char>(s[0]);
+        if (b0 < 0x80) return s[0];
+        if (s.size() == 2 && (b0 == 0xC2 || b0 == 0xC3))
+            return static_cast<char>(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(s[1]) & 0x3F));
+        raise("invalid value: drive letter out of range", at);
+    }
+
+    bool boolean() {
+        ws();
+        if (literal("true")) return true;
+        if (literal("false")) return false;
+        raise_type("a boolean");
+    }
+
+    HealthStatus health() {
+        ws();
+        const std::size_t at = pos_;
+        const std::string name = string();
+        if (auto s = health_status_from_name(name)) return *s;
+        raise(fmt::format("unknown health status `{}`, expected one of Healthy, Caution, Critical, Unavailable",
+                          text::sanitize_utf8(name)),
+              at);
+    }
+
+    template <class T>
+    T unsigned_value() {
+        ws();
+        const std::size_t at = pos_;
+        const Number n = number("an unsigned integer");
+        if (!n.integer) raise("invalid type: a number with a fraction or exponent, expected an unsigned integer", at);
+        if (n.negative && n.magnitude != 0) raise("invalid value: a negative number, expected an unsigned integer", at);
+        if (n.overflow || n.magnitude > std::numeric_limits<T>::max())
+            raise(fmt::format("invalid value: {} is out of range for this field", n.token), at);
+        return static_cast<T>(n.magnitude);
+    }
+
+    template <class T>
+    std::optional<T> optional_unsigned() {
+        ws();
+        if (literal("null")) return std::nullopt;
+        return unsigned_value<T>();
+    }
+
+    float f32() {
+        ws();
+        const std::size_t at = pos_;
+        const Number n = number("a number");
+        return to_f32(n, at);
+    }
+
+    std::optional<float> optional_f32() {
+        ws();
+        if (literal("null")) return std::nullopt;
+        return f32();
+    }
+
+    // ---- tokens
+
+    struct Number {
+        std::string_view token;
+        bool negative = false;
+        bool integer = true;
+        bool overflow = false;  // integer part beyond 64 bits
+        uint64_t magnitude = 0;
+    };
+
+    Number number(const char* expected) {
+        Number n;
+        const std::size_t start = pos_;
+        if (peek() == '-') {
+            n.negative = true;
+            ++pos_;
+        }
+        if (!is_digit(peek())) {
+            pos_ = start;
+            raise_type(expected);
+        }
+        if (peek() == '0') {
+            ++pos_;
+        } else {
+            while (is_digit(peek())) {
+                const unsigned d = static_cast<unsigned>(s_[pos_] - '0');
+                if (n.magnitude > (std::numeric_limits<uint64_t>::max() - d) / 10) n.overflow = true;
+                else n.magnitude = n.magnitude * 10 + d;
+                ++pos_;
+            }
+        }
+        if (peek() == '.') {
+            n.integer = false;
+            ++pos_;
+            if (!is_digit(peek())) raise("invalid number: expected a digit after the decimal point", pos_);
+            while (is_digit(peek())) ++pos_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            n.integer = false;
+            ++pos_;
+            if (peek() == '+' || peek() == '-') ++pos_;
+            if (!is_digit(peek())) raise("invalid number: expected a digit in the exponent", pos_);
+            while (is_digit(peek())) ++pos_;
+        }
+        n.token = s_.substr(start, pos_ - start);
+        return n;
+    }
+
+    // Any JSON number, rounded to single precision; beyond its range it becomes an infinity,
+    // below it a zero, as IEEE rounding does.
+    static float to_f32(const Number& n, std::size_t at) {
+        const std::string_view t = n.token;
+        float v = 0.0f;
+        const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return v;
+        if (res.ec != std::errc::result_out_of_range) raise("invalid number", at);
+        // Out of range: decide by the decimal exponent of the first significant digit.
+        long long exp10 = 0;
+        const std::size_t e = t.find_first_of("eE");
+        if (e != std::string_view::npos) {
+            std::size_t i = e + 1;
+            const bool neg = i < t.size() && t[i] == '-';
+            if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+            for (; i < t.size(); ++i) {
+                if (exp10 < 1'000'000'000) exp10 = exp10 * 10 + (t[i] - '0');
+            }
+            if (neg) exp10 = -exp10;
+        }
+        const std::string_view mant = t.substr(n.negative ? 1 : 0, (e == std::string_view::npos ? t.size() : e) -
+                                                                        (n.negative ? 1 : 0));
+        const std::size_t point = mant.find('.');
+        const std::size_t int_len = point == std::string_view::npos ? mant.size() : point;
+        long long lead = 0;  // position of the first non-zero digit relative to the point
+        bool found = false;
+        for (std::size_t i = 0; i < mant.size() && !found; ++i) {
+            if (mant[i] == '.') continue;
+            if (mant[i] != '0') {
+                lead = i < int_len ? static_cast<long long>(int_len - i - 1)
+                                   : -static_cast<long long>(i - int_len);
+                found = true;
+            }
+        }
+        const bool overflow = found && exp10 + lead > 0;
+        const float mag = overflow ? std::numeric_limits<float>::infinity() : 0.0f;
+        return n.negative ? -mag : mag;
+    }
+
+    std::string string_token() {
+        ++pos_;  // opening quote
+        std::string out;
+        for (;;) {
+            if (pos_ >= s_.size()) raise("EOF while parsing a string", pos_);
+            const auto c = static_cast<unsigned char>(s_[pos_]);
+            if (c == '"') {
+                ++pos_;
+                return out;
+            }
+            if (c < 0x20) raise("control character in a string", pos_);
+            if (c != '\\') {
+                out.push_back(static_cast<char>(c));
+                ++pos_;
+                continue;
+            }
+            const std::size_t esc = pos_;
+            ++pos_;
+            if (pos_ >= s_.size()) raise("EOF while parsing a string", pos_);
+            switch (s_[pos_++]) {
+                case '"': out.push_back('"'); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    uint32_t cp = hex4();
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) raise("lone trailing surrogate in a \\u escape", esc);
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (s_.substr(pos_, 2) != "\\u") raise("lone leading surrogate in a \\u escape", esc);
+                        pos_ += 2;
+                        const uint32_t lo = hex4();
+                        if (lo < 0xDC00 || lo > 0xDFFF) raise("lone leading surrogate in a \\u escape", esc);
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    }
+                    append_utf8(out, cp);
+                    break;
+                }
+                default: raise("invalid escape in a string", esc);
+            }
+        }
+    }
+
+    uint32_t hex4() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (pos_ >= s_.size()) raise("EOF while parsing a string", pos_);
+            const char c = s_[pos_];
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0) raise("invalid \\u escape", pos_);
+            v = v * 16 + static_cast<uint32_t>(d);
+            ++pos_;
+        }
+        return v;
+    }
+
+    static void append_utf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // Skips one value of any shape, for a member the records do not have.
+    void skip_value() {
+        ws();
+        const char c = peek();
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++pos_;
+            enter();
+            ws();
+            if (peek() == close) {
+                ++pos_;
+                leave();
+                return;
+            }
+            for (;;) {
+                ws();
+                if (c == '{') {
+                    if (peek() != '"') expected("expected a member name in double quotes");
+                    string_token();
+                    ws();
+                    if (peek() != ':') expected("expected `:` after a member name");
+                    ++pos_;
+                }
+                skip_value();
+                ws();
+                if (peek() == ',') {
+                    ++pos_;
+                    continue;
+                }
+                if (peek() == close) {
+                    ++pos_;
+                    break;
+                }
+                expected(c == '{' ? "expected `,` or `}` after a member" : "expected `,` or `]` after an array element");
+            }
+            leave();
+        } else if (c == '"') {
+            string_token();
+        } else if (c == '-' || is_digit(c)) {
+            number("a value");
+        } else if (!literal("true") && !literal("false") && !literal("null")) {
+            raise_type("a value");
+        }
+    }
+
+    // ---- helpers
+
+    char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    void ws() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+            ++pos_;
+    }
+
+    bool literal(std::string_view word) {
+        if (s_.substr(pos_, word.size()) != word) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    void expect_start(char c, const char* what) {
+        if (peek() != c) raise_type(what);
+        ++pos_;
+    }
+
+    [[noreturn]] void raise_type(const char* expected) {
+        if (pos_ >= s_.size()) raise("EOF while parsing a value", pos_);
+        const char c = peek();
+        const char* found = c == '"'                         ? "a string"
+                            : c == '{'                       ? "an object"
+                            : c == '['                       ? "an array"
+                            : c == 't' || c == 'f'           ? "a boolean or an unknown word"
+                            : c == 'n'                       ? "null or an unknown word"
+                            : c == '-' || is_digit(c)        ? "a number"
+                                                             : "an unexpected character";
+        raise(fmt::format("invalid type: found {}, expected {}", found, expected), pos_);
+    }
+
+    // A structural fault: at the end of the text it is a cut-off document.
+    [[noreturn]] void expected(const char* message) {
+        if (pos_ >= s_.size()) raise("EOF while parsing the report", pos_);
+        raise(message, pos_);
+    }
+
+    void enter() {
+        if (++depth_ > report::kMaxNestingDepth) raise("nesting too deep", pos_);
+    }
+    void leave() { --depth_; }
+};
+
+// 1-based line and column (in characters) of a byte offset.
+std::pair<std::size_t, std::size_t> line_column(std::string_view s, std::size_t offset) {
+    offset = std::min(offset, s.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+}  // namespace
+
+Result<DiskSensorReport, std::string> DiskSensorReport::deserialize(std::string_view text) {
+    if (text.size() > report::kMaxReportBytes)
+        return fail(fmt::format("report too large: {} bytes (limit {})", text.size(), report::kMaxReportBytes));
+    std::size_t bad = 0;
+    if (!text::is_valid_utf8(text, &bad)) {
+        const auto [line, column] = line_column(text, bad);
+        return fail(fmt::format("invalid UTF-8 at line {} column {}", line, column));
+    }
+    try {
+        Reader reader(text);
+        return reader.report();
+    } catch (const ReadError& e) {
+        const auto [line, column] = line_column(text, e.offset);
+        return fail(fmt::format("{} at line {} column {}", e.message, line, column));
+    }
+}
+
+Result<std::string, std::string> report::read_report_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot open the report file"));
+    std::string content;
+    std::array<char, 64 * 1024> chunk;
+    // Read at most one byte past the limit, whatever size the file claims.
+    while (content.size() <= kMaxReportBytes) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        content.append(chunk.data(), std::min(got, kMaxReportBytes + 1 - content.size()));
+        if (got < chunk.size()) break;
+    }
+    if (in.bad()) return fail(std::string("cannot read the report file"));
+    if (content.size() > kMaxReportBytes)
+        return fail(fmt::format("report file larger than {} bytes", kMaxReportBytes));
+    if (!text::is_valid_utf8(content)) return fail(std::string("report file is not valid UTF-8"));
+    return content;
+}
+
+}  // namespace vorix::sensors::disk

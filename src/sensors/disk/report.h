@@ -1,0 +1,28 @@
+// The disk health report file: reading it safely from disk. The JSON writer and reader are
+// DiskSensorReport::serialize / deserialize (records.h).
+#pragma once
+
+#include "sensors/disk/records.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace vorix::sensors::disk::report {
+
+// Any program of the user can write the report's folder, so the reader bounds what it takes:
+// a report of sixteen disks is a few hundred kilobytes at most.
+inline constexpr std::size_t kMaxReportBytes = 8u * 1024 * 1024;
+// Deepest nesting of arrays and objects accepted (the report itself needs five levels).
+inline constexpr int kMaxNestingDepth = 64;
+
+// The whole file as text. Fails when the file cannot be read, is larger than kMaxReportBytes
+// or is not valid UTF-8.
+Result<std::string, std::string> read_report_text(const std::filesystem::path& path);
+
+// The report file's text form of a single-precision number: shortest round-trip digits,
+// plain decimal for exponents -6..12 ("40.0", "0.000125"), else exponent form ("1e-7",
+// "3.4028235e+38"); "null" for infinities and NaN.
+std::string format_f32(float value);
+
+}  // namespace vorix::sensors::disk::report

@@ -1,0 +1,32 @@
+// Small text helpers shared by the disk code: UTF-16 from Windows calls, ASCII case folding.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorix::sensors::disk::text {
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view units);
+// UTF-16 held as little-endian bytes (registry values); an odd last byte is ignored.
+std::u16string utf16_from_le_bytes(std::span<const uint8_t> bytes);
+// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
+
+// Drops U+0000 at both ends.
+std::u16string_view trim_nuls(std::u16string_view units);
+
+// Case folding of the ASCII letters only; every other byte is kept.
+std::string ascii_upper(std::string_view text);
+std::string ascii_lower(std::string_view text);
+
+// Whether `text` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+// On failure, `bad_offset` receives the offset of the first byte that does not fit.
+bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
+
+// Replaces every ill-formed sequence with U+FFFD.
+std::string sanitize_utf8(std::string_view text);
+
+}  // namespace vorix::sensors::disk::text

@@ -1,0 +1,10 @@
+// Systems without the Win32 readers: every system reader finds nothing.
+#ifndef _WIN32
+#include "sensors/manager.h"
+
+namespace vorix::sensors::manager {
+
+CollectorReaders platform_readers() { return {}; }
+
+}  // namespace vorix::sensors::manager
+#endif

@@ -1,0 +1,44 @@
+#include "sensors/uptime/uptime.h"
+
+#include <fmt/format.h>
+
+#include <ctime>
+
+namespace vorix::sensors::uptime {
+
+std::string uptime_text(std::uint64_t t) {
+    const std::uint64_t s = t / 1000;
+    const std::uint64_t days = t / 86400000;
+    const std::uint64_t hours = (s % 86400) / 3600;
+    const std::uint64_t minutes = (s % 3600) / 60;
+    const std::uint64_t secs = s % 60;
+    if (t >= 86400000) return fmt::format("{}d {}h {}m", days, hours, minutes);
+    if (s % 86400 >= 3600) return fmt::format("{}h {}m {}s", hours, minutes, secs);
+    return fmt::format("{}m {}s", minutes, secs);
+}
+
+std::string local_time_text(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &t) != 0) return {};
+#else
+    if (!localtime_r(&t, &local)) return {};
+#endif
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+UptimeInfo make_uptime(std::uint64_t tick_ms, std::chrono::system_clock::time_point now) {
+    UptimeInfo info;
+    info.seconds = tick_ms / 1000;
+    info.text = uptime_text(tick_ms);
+    info.boot_time = local_time_text(now - std::chrono::seconds(static_cast<std::int64_t>(info.seconds)));
+    return info;
+}
+
+UptimeInfo read_uptime(TickSource& ticks) {
+    return make_uptime(ticks.tick_count_ms(), std::chrono::system_clock::now());
+}
+
+}  // namespace vorix::sensors::uptime

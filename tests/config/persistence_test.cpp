@@ -1,0 +1,352 @@
+#include "config/persistence.h"
+#include "util/log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace vorix;
+using namespace vorix::config;
+using namespace vorix::config::persistence;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string default_text() { return read_bytes(fs::path(VORIX_TEST_DATA_DIR) / "config" / "default_config.toml"); }
+
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() /
+               ("vorix_config_" + std::string(info->name()) + "_" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(root);
+        app_dir = root / "app";
+        fs::create_directories(app_dir);
+        file = app_dir / "config.toml";
+        legacy = root / "roaming" / "VorixMonitor" / "VorixSystemMonitor" / "config" / "config.toml";
+        log::set_capture([this](log::Level level, std::string_view target, std::string_view message) {
+            if (target == kLogTarget) logs.push_back(std::string(log::level_name(level)) + " " + std::string(message));
+        });
+    }
+    void TearDown() override {
+        log::set_capture({});
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    Environment env() {
+        Environment e = system_environment();
+        e.executable_path = [dir = app_dir] { return std::optional(dir / "vorix_system_monitor.exe"); };
+        e.current_dir = [dir = root / "cwd"] { return std::optional(dir); };
+        e.roaming_app_data = [dir = root / "roaming"] { return std::optional(dir); };
+        e.local_app_data = [dir = root / "local"] { return std::optional(dir); };
+        return e;
+    }
+
+    std::vector<std::string> files_in(const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string text(const fs::path& p) { return path_text(p); }
+
+    fs::path root, app_dir, file, legacy;
+    std::vector<std::string> logs;
+};
+
+const std::string kCustom =
+    "# kept by hand\nmonitored_disks = ['D:\\']\nping_target = \"127.0.0.1\"\nauto_start = true\n"
+    "[window]\nwidth = 800\nheight = 600.0\nopacity = 0.5\nalways_on_top = false\nclick_through = false\n"
+    "compact_mode = true\n"
+    "[refresh_intervals]\nclock_ms = 100\ncpu_gpu_ms = 1000\nnetwork_ms = 1000\nmemory_ms = 1000\n"
+    "disk_ms = 300000\nsmart_ms = 300000\nprocess_ms = 1500\n"
+    "[alert_thresholds]\nenabled = true\ncpu_temp_warning = 80.0\ncpu_temp_critical = 90.0\n"
+    "gpu_temp_warning = 75.0\ngpu_temp_critical = 85.0\ncpu_usage_warning = 85.0\ngpu_usage_warning = 85.0\n"
+    "ram_usage_warning = 90.0\nvram_usage_warning = 90.0\ndisk_free_gb_warning = 10.0\nbattery_low_pct = 20.0\n"
+    "[visible_modules]\nclock = true\ncalendar = true\ncpu = true\ngpu = true\nmemory = true\npower = true\n"
+    "network = true\ndisk = true\nprocesses = true\nfps = true\nbattery = true\nuptime = true\n";
+
+std::string with_smart(std::uint32_t minutes, std::uint64_t disk_ms) {
+    std::string t = kCustom;
+    t.replace(t.find("disk_ms = 300000"), 16, "disk_ms = " + std::to_string(disk_ms));
+    return t + "[smart]\nenabled = true\ninterval_minutes = " + std::to_string(minutes) + "\n";
+}
+
+}  // namespace
+
+TEST_F(ConfigStoreTest, MissingFileIsCreatedWithDefaults) {
+    ConfigStore store(env());
+    EXPECT_EQ(store.config_dir(), app_dir);
+    EXPECT_EQ(store.load_config(), WidgetConfig{});
+    EXPECT_EQ(logs, (std::vector<std::string>{
+                        "INFO Config file not found at " + text(file) + ". Creating default config.",
+                        "INFO Config saved to " + text(file)}));
+    EXPECT_EQ(read_bytes(file), default_text());
+    EXPECT_EQ(files_in(app_dir), std::vector<std::string>{"config.toml"});
+}
+
+TEST_F(ConfigStoreTest, SavedConfigurationLoadsBack) {
+    WidgetConfig c;
+    c.window.monitor_device_name = "\\\\.\\DISPLAY2";
+    c.monitored_disks = {"C:\\", "D:\\"};
+    c.smart = {true, 30};
+    c.render_adapter = "Intel(R) UHD Graphics";
+    ConfigStore(env()).save_config(c);
+    ConfigStore store(env());
+    EXPECT_EQ(store.load_config(), c);
+    EXPECT_EQ(logs.back(), "INFO Config loaded successfully from: " + text(file));
+    EXPECT_FALSE(store.unreadable_file().has_value());
+}
+
+TEST_F(ConfigStoreTest, LegacyFileIsCopiedUnchangedAndKept) {
+    write_bytes(legacy, kCustom);
+    const WidgetConfig c = ConfigStore(env()).load_config();
+    EXPECT_EQ(read_bytes(file), kCustom);
+    EXPECT_EQ(read_bytes(legacy), kCustom);
+    EXPECT_EQ(c.window.width, 800.0f);
+    EXPECT_EQ(c.monitored_disks, std::vector<std::string>{"D:\\"});
+    EXPECT_EQ(logs, (std::vector<std::string>{
+                        "INFO Legacy config found at " + text(legacy) + ". Migrating to " + text(file),
+                        "INFO Successfully migrated legacy config to Program Files location",
+                        "INFO Config loaded successfully from: " + text(file)}));
+}
+
+TEST_F(ConfigStoreTest, MigrationSkippedGivesDefaults) {
+    struct Case {
+        const char* what;
+        bool legacy_present;
+        std::string legacy_bytes;
+        bool roaming, local;
+    };
+    const Case cases[] = {
+        {"no legacy file", false, "", true, true},
+        {"legacy file not UTF-8", true, "ping_target = \"\xff\"\n", true, true},
+        {"roaming folder unknown", true, kCustom, false, true},
+        {"local folder unknown", true, kCustom, true, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root / "roaming");
+        fs::remove(file);
+        logs.clear();
+        if (c.legacy_present) write_bytes(legacy, c.legacy_bytes);
+        Environment e = env();
+        if (!c.roaming) e.roaming_app_data = [] { return std::optional<fs::path>(); };
+        if (!c.local) e.local_app_data = [] { return std::optional<fs::path>(); };
+        EXPECT_EQ(ConfigStore(e).load_config(), WidgetConfig{}) << c.what;
+        EXPECT_EQ(read_bytes(file), default_text()) << c.what;
+        for (const auto& line : logs) EXPECT_EQ(line.rfind("WARN", 0), std::string::npos) << c.what << ": " << line;
+        EXPECT_EQ(logs.back(), "INFO Config saved to " + text(file)) << c.what;
+        if (c.legacy_present) {
+            EXPECT_EQ(read_bytes(legacy), c.legacy_bytes) << c.what;
+        }
+    }
+}
+
+TEST_F(ConfigStoreTest, FailedLegacyCopyIsLogged) {
+    write_bytes(legacy, kCustom);
+    Environment e = env();
+    e.write_file = [](const fs::path&, std::string_view) { return std::optional<std::string>("disk full"); };
+    EXPECT_EQ(ConfigStore(e).load_config(), WidgetConfig{});
+    EXPECT_EQ(logs, (std::vector<std::string>{
+                        "INFO Legacy config found at " + text(legacy) + ". Migrating to " + text(file),
+                        "WARN Failed to copy legacy config to new location: disk full",
+                        "INFO Config file not found at " + text(file) + ". Creating default config.",
+                        "ERROR Failed to write config file " + text(file) + ": disk full"}));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ConfigStoreTest, LoadClampsSmartAndDiskIntervalsInMemoryOnly) {
+    struct Case {
+        std::uint32_t minutes;
+        std::uint64_t disk_ms;
+        std::uint32_t want_minutes;
+        std::uint64_t want_disk_ms;
+    };
+    const Case cases[] = {{0, 1000, 5, 300000},     {4, 299999, 5, 300000},  {5, 300000, 5, 300000},
+                          {60, 400000, 60, 400000}, {61, 0, 60, 300000},     {1000, 300001, 60, 300001}};
+    for (const auto& c : cases) {
+        const std::string bytes = with_smart(c.minutes, c.disk_ms);
+        write_bytes(file, bytes);
+        const WidgetConfig loaded = ConfigStore(env()).load_config();
+        EXPECT_EQ(loaded.smart.interval_minutes, c.want_minutes) << c.minutes;
+        EXPECT_EQ(loaded.refresh_intervals.disk_ms, c.want_disk_ms) << c.disk_ms;
+        EXPECT_EQ(read_bytes(file), bytes);
+    }
+}
+
+TEST_F(ConfigStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string warning;  // the log line starts with this
+    };
+    std::string wrong_type = kCustom;
+    wrong_type.replace(wrong_type.find("auto_start = true"), 17, "auto_start = \"yes\"");
+    const Case cases[] = {
+        {"not UTF-8", kCustom + "# \xc3\x28\n",
+         "WARN Failed to read config file: " + text(file) +
+             ". Using default settings. Error: stream did not contain valid UTF-8"},
+        {"syntax error", kCustom + "[window\n",
+         "WARN Failed to parse config file: " + text(file) + ". Using default settings. Error: "},
+        {"duplicate key", kCustom + "[smart]\nenabled = true\nenabled = false\n",
+         "WARN Failed to parse config file: " + text(file) + ". Using default settings. Error: "},
+        {"missing table", kCustom.substr(0, kCustom.find("[visible_modules]")),
+         "WARN Failed to parse config file: " + text(file) +
+             ". Using default settings. Error: missing field `visible_modules`"},
+        {"wrong type", wrong_type,
+         "WARN Failed to parse config file: " + text(file) +
+             ". Using default settings. Error: invalid type: string \"yes\", expected a boolean"},
+    };
+    const fs::path kept = app_dir / "config.toml.invalid";
+    for (const auto& c : cases) {
+        write_bytes(file, c.bytes);
+        write_bytes(kept, "an older unreadable file");
+        logs.clear();
+
+        ConfigStore store(env());
+        EXPECT_EQ(store.load_config(), WidgetConfig{}) << c.what;
+        ASSERT_EQ(logs.size(), 1u) << c.what;
+        EXPECT_EQ(logs[0].substr(0, c.warning.size()), c.warning) << c.what << ": " << logs[0];
+        EXPECT_EQ(read_bytes(file), c.bytes) << c.what;
+        EXPECT_EQ(store.unreadable_file(), file);
+
+        WidgetConfig changed;
+        changed.window.compact_mode = true;
+        store.save_config(changed);
+        EXPECT_EQ(read_bytes(kept), c.bytes) << c.what;
+        EXPECT_EQ(ConfigStore(env()).load_config(), changed) << c.what;
+        EXPECT_EQ(logs[1], "WARN Unreadable config file " + text(file) + " kept as " + text(kept) +
+                               "; saving current settings in its place");
+        EXPECT_EQ(logs[2], "INFO Config saved to " + text(file));
+        EXPECT_FALSE(store.unreadable_file().has_value());
+
+        // Later saves leave the kept file alone.
+        store.save_config(WidgetConfig{});
+        EXPECT_EQ(read_bytes(kept), c.bytes) << c.what;
+        EXPECT_EQ(read_bytes(file), default_text()) << c.what;
+        EXPECT_EQ(files_in(app_dir), (std::vector<std::string>{"config.toml", "config.toml.invalid"}));
+    }
+}
+
+TEST_F(ConfigStoreTest, SaveWaitsWhileTheUnreadableFileCannotBeMoved) {
+    const std::string bad = "not = [toml";
+    write_bytes(file, bad);
+    auto refuse = std::make_shared<bool>(true);
+    Environment e = env();
+    e.replace_file = [refuse, real = e.replace_file](const fs::path& from, const fs::path& to) {
+        if (*refuse && to.extension() == ".invalid") return std::optional<std::string>("sharing violation");
+        return real(from, to);
+    };
+    ConfigStore store(e);
+    store.load_config();
+    logs.clear();
+    store.save_config(WidgetConfig{});
+    EXPECT_EQ(logs, (std::vector<std::string>{"ERROR Failed to move unreadable config file " + text(file) + " to " +
+                                              text(app_dir / "config.toml.invalid") +
+                                              ": sharing violation. Config not saved."}));
+    EXPECT_EQ(read_bytes(file), bad);
+    EXPECT_EQ(files_in(app_dir), std::vector<std::string>{"config.toml"});
+
+    *refuse = false;
+    store.save_config(WidgetConfig{});
+    EXPECT_EQ(read_bytes(app_dir / "config.toml.invalid"), bad);
+    EXPECT_EQ(read_bytes(file), default_text());
+}
+
+TEST_F(ConfigStoreTest, UnreadableFileRemovedMeanwhileIsNoObstacle) {
+    write_bytes(file, "[window");
+    ConfigStore store(env());
+    store.load_config();
+    fs::remove(file);
+    store.save_config(WidgetConfig{});
+    EXPECT_EQ(read_bytes(file), default_text());
+    EXPECT_FALSE(fs::exists(app_dir / "config.toml.invalid"));
+}
+
+TEST_F(ConfigStoreTest, FailedSaveLeavesThePreviousFileWhole) {
+    write_bytes(file, kCustom);
+    struct Case {
+        const char* what;
+        bool fail_write, fail_replace;
+    };
+    for (const Case& c : {Case{"write stops half-way", true, false}, Case{"replace refused", false, true}}) {
+        logs.clear();
+        Environment e = env();
+        if (c.fail_write)
+            e.write_file = [real = e.write_file](const fs::path& p, std::string_view bytes) {
+                real(p, bytes.substr(0, bytes.size() / 2));
+                return std::optional<std::string>("No space left on device");
+            };
+        if (c.fail_replace)
+            e.replace_file = [](const fs::path&, const fs::path&) {
+                return std::optional<std::string>("Access is denied.");
+            };
+        ConfigStore(e).save_config(WidgetConfig{});
+        EXPECT_EQ(read_bytes(file), kCustom) << c.what;
+        EXPECT_EQ(files_in(app_dir), std::vector<std::string>{"config.toml"}) << c.what;
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0], "ERROR Failed to write config file " + text(file) + ": " +
+                               (c.fail_write ? "No space left on device" : "Access is denied."));
+    }
+}
+
+TEST_F(ConfigStoreTest, SaveFailuresAreLoggedAndWriteNothing) {
+    WidgetConfig unwritable;
+    unwritable.refresh_intervals.clock_ms = ~std::uint64_t{0};
+    ConfigStore(env()).save_config(unwritable);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].rfind("ERROR Failed to serialize config: ", 0), 0u) << logs[0];
+    EXPECT_TRUE(fs::is_empty(app_dir));
+
+    // The folder cannot be made: a file stands where a parent folder should be.
+    logs.clear();
+    write_bytes(root / "blocker", "x");
+    Environment e = env();
+    e.executable_path = [dir = root / "blocker" / "app"] { return std::optional(dir / "vorix_system_monitor.exe"); };
+    ConfigStore(e).save_config(WidgetConfig{});
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string prefix = "ERROR Failed to create config directory " + text(root / "blocker" / "app") + ": ";
+    EXPECT_EQ(logs[0].substr(0, prefix.size()), prefix) << logs[0];
+    EXPECT_GT(logs[0].size(), prefix.size());
+}
+
+TEST_F(ConfigStoreTest, ConfigFolderFallsBackToTheWorkingFolder) {
+    const fs::path cwd = root / "cwd";
+    Environment e = env();
+    e.executable_path = [] { return std::optional<fs::path>(); };
+    EXPECT_EQ(ConfigStore(e).config_dir(), cwd);
+    e.executable_path = [] { return std::optional<fs::path>("vorix_system_monitor.exe"); };
+    EXPECT_EQ(ConfigStore(e).config_dir(), cwd);
+
+    // Without any folder: defaults, no log, nothing written.
+    e.current_dir = [] { return std::optional<fs::path>(); };
+    ConfigStore store(e);
+    EXPECT_FALSE(store.config_dir().has_value());
+    EXPECT_EQ(store.load_config(), WidgetConfig{});
+    store.save_config(WidgetConfig{});
+    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(fs::is_empty(app_dir));
+}

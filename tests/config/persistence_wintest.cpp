@@ -1,0 +1,132 @@
+// The config store on the Windows file system: module path, known folders, wide paths.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "config/persistence.h"
+#include "util/log.h"
+
+#include <string>
+#include <vector>
+
+using namespace vorix;
+using namespace vorix::config;
+using namespace vorix::config::persistence;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path module_path() {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return fs::path(std::wstring(buffer.data(), n));
+}
+
+bool file_exists(const fs::path& p) {
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class WindowsConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH + 1] = {};
+        ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+        root = fs::path(temp) / (L"ヴォリックス設定_" + std::to_wstring(GetCurrentProcessId()));
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        app_dir = root / L"監視アプリ";
+        log::set_capture([this](log::Level, std::string_view target, std::string_view message) {
+            if (target == kLogTarget) logs.emplace_back(message);
+        });
+    }
+    void TearDown() override {
+        log::set_capture({});
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    Environment env() {
+        Environment e = system_environment();
+        e.executable_path = [dir = app_dir] { return std::optional(dir / L"vorix_system_monitor.exe"); };
+        e.roaming_app_data = [dir = root / L"ローミング"] { return std::optional(dir); };
+        return e;
+    }
+
+    fs::path root, app_dir;
+    std::vector<std::string> logs;
+};
+
+}  // namespace
+
+TEST(WindowsConfigFolder, IsTheExecutablesFolder) {
+    const auto dir = ConfigStore(system_environment()).config_dir();
+    ASSERT_TRUE(dir.has_value());
+    EXPECT_EQ(*dir, module_path().parent_path());
+    EXPECT_TRUE(file_exists(*dir / module_path().filename()));
+}
+
+TEST(WindowsConfigFolder, KnownFoldersResolve) {
+    const Environment e = system_environment();
+    const auto roaming = e.roaming_app_data();
+    const auto local = e.local_app_data();
+    ASSERT_TRUE(roaming.has_value());
+    ASSERT_TRUE(local.has_value());
+    EXPECT_TRUE(fs::is_directory(*roaming));
+    EXPECT_NE(*roaming, *local);
+}
+
+TEST_F(WindowsConfigStore, RoundTripInAJapaneseFolder) {
+    WidgetConfig c;
+    c.window.monitor_device_name = "\\\\.\\DISPLAY1";
+    c.window.monitor_hardware_id = "MONITOR\\DEL4321\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002";
+    c.monitored_disks = {"C:\\", "D:\\"};
+    c.render_adapter = "内蔵グラフィックス";
+    c.ping_target = "127.0.0.1";
+
+    ConfigStore store(env());
+    store.save_config(c);
+    const fs::path file = app_dir / L"config.toml";
+    ASSERT_TRUE(file_exists(file));
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back(), "Config saved to " + path_text(file));
+    EXPECT_NE(logs.back().find("\xe7\x9b\xa3\xe8\xa6\x96"), std::string::npos);  // 監視 in UTF-8
+
+    // A second save replaces the existing file.
+    c.auto_start = true;
+    store.save_config(c);
+    EXPECT_EQ(ConfigStore(env()).load_config(), c);
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.tmp"));
+}
+
+TEST_F(WindowsConfigStore, LegacyMigrationAndSetAsideOnWindowsPaths) {
+    const fs::path legacy = root / L"ローミング" / L"VorixMonitor" / L"VorixSystemMonitor" / L"config" / L"config.toml";
+    const Environment e = env();
+    fs::create_directories(legacy.parent_path());
+    ASSERT_FALSE(e.write_file(legacy, "not a config = [").has_value());
+    fs::create_directories(app_dir);
+
+    ConfigStore store(e);
+    EXPECT_EQ(store.load_config(), WidgetConfig{});
+    const fs::path file = app_dir / L"config.toml";
+    ASSERT_TRUE(file_exists(file));
+    EXPECT_EQ(store.unreadable_file(), file);
+
+    store.save_config(WidgetConfig{});
+    const auto kept = e.read_file(app_dir / L"config.toml.invalid");
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    EXPECT_EQ(*kept.value, "not a config = [");
+    EXPECT_EQ(ConfigStore(e).load_config(), WidgetConfig{});
+    EXPECT_TRUE(file_exists(legacy));
+}
+
+TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
+    const Environment e = env();
+    const auto missing = e.read_file(root / L"存在しない.toml");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error.find("(os error "), std::string::npos) << missing.error;
+    fs::create_directories(app_dir / L"config.toml");  // a folder where the file should be
+    const auto blocked = e.write_file(app_dir / L"config.toml", "x");
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_NE(blocked->find("(os error "), std::string::npos) << *blocked;
+}

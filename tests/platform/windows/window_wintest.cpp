@@ -1,0 +1,372 @@
+// The window shell under Wine: the window follows its options, both GPU back ends draw frames,
+// input that arrives between frames reaches Dear ImGui, close requests can be cancelled, and an
+// idle window sleeps.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/windows/window.h"
+#include "util/log.h"
+
+using namespace vorix::platform::windows;
+using namespace std::chrono_literals;
+using vorix::renderer::Backend;
+
+namespace {
+
+// Posts WM_CLOSE when a test's window stops producing frames, so a failure cannot hang the run.
+class Watchdog {
+public:
+    Watchdog(HWND hwnd, std::chrono::milliseconds after) : thread_([this, hwnd, after] {
+        std::unique_lock lock(mutex_);
+        if (!stop_cv_.wait_for(lock, after, [this] { return stop_; })) {
+            fired = true;
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
+    }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stop_cv_.notify_all();
+        thread_.join();
+    }
+    std::atomic<bool> fired{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_cv_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+using Step = std::function<void(FrameContext&, int frame)>;
+
+class ScriptedApp final : public Application {
+public:
+    ScriptedApp(Step step, int& frames) : step_(std::move(step)), frames_(frames) {}
+    void update(FrameContext& frame) override {
+        ++frames_;
+        step_(frame, frames_);
+        if (frames_ >= 600) frame.close();  // a runaway loop ends the test instead of hanging it
+    }
+
+private:
+    Step step_;
+    int& frames_;
+};
+
+NativeOptions small_window() {
+    NativeOptions options;
+    options.title = "Vorix window test";
+    options.outer_position = Vec2{20.0f, 30.0f};
+    options.inner_size = {320.0f, 200.0f};
+    options.decorations = false;
+    return options;
+}
+
+struct Outcome {
+    RunResult result;
+    int frames = 0;
+    bool watchdog_fired = false;
+};
+
+Outcome run_scripted(NativeOptions options, Step step, std::chrono::milliseconds watchdog = 10s,
+                     std::function<void(CreationContext&)> on_create = {}) {
+    Outcome outcome;
+    std::optional<Watchdog> dog;
+    outcome.result = run("vorix_window_test", std::move(options), [&](CreationContext& creation) {
+        dog.emplace(reinterpret_cast<HWND>(creation.native_handle), watchdog);
+        if (on_create) on_create(creation);
+        return std::make_unique<ScriptedApp>(step, outcome.frames);
+    });
+    if (dog) outcome.watchdog_fired = dog->fired;
+    return outcome;
+}
+
+class LogCapture {
+public:
+    LogCapture() {
+        vorix::log::set_capture([this](vorix::log::Level, std::string_view target, std::string_view message) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::string(target) + ": " + std::string(message));
+        });
+    }
+    ~LogCapture() { vorix::log::set_capture({}); }
+    bool contains(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+IconImage solid_icon() {
+    IconImage icon{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
+    for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+        icon.rgba[i + 1] = 243;
+        icon.rgba[i + 2] = 255;
+        icon.rgba[i + 3] = 255;
+    }
+    return icon;
+}
+
+}  // namespace
+
+TEST(WindowShell, WindowFollowsItsOptions) {
+    NativeOptions options = small_window();
+    options.title = "Vorix 監視テスト";
+    options.outer_position = Vec2{60.0f, 70.0f};
+    options.inner_size = {420.0f, 260.0f};
+    options.min_inner_size = Vec2{260.0f, 140.0f};
+    options.transparent = true;
+    options.taskbar = false;
+    options.always_on_top = true;
+    options.icon = solid_icon();
+
+    HWND hwnd = nullptr;
+    LONG_PTR style = 0, ex_style = 0;
+    RECT client{}, outer{};
+    wchar_t title[64] = {};
+    HICON icon = nullptr;
+    ScreenRect screen;
+    DPI_AWARENESS_CONTEXT awareness = nullptr;
+    const Outcome outcome = run_scripted(options, [&](FrameContext& frame, int) {
+        hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        ex_style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        GetClientRect(hwnd, &client);
+        GetWindowRect(hwnd, &outer);
+        GetWindowTextW(hwnd, title, 64);
+        icon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+        screen = frame.screen_rect();
+        awareness = GetThreadDpiAwarenessContext();
+        frame.close();
+    });
+
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_EQ(outcome.frames, 1);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_TRUE(ex_style & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
+    EXPECT_EQ(client.right - client.left, 420);
+    EXPECT_EQ(client.bottom - client.top, 260);
+    EXPECT_EQ(outer.left, 60);
+    EXPECT_EQ(outer.top, 70);
+    EXPECT_EQ(std::wstring(title), L"Vorix 監視テスト");
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(screen, (ScreenRect{{0.0f, 0.0f}, {420.0f, 260.0f}}));
+    // Version 2 on Windows 10 1703 and later; Wine 8 knows only the first version.
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(awareness), DPI_AWARENESS_PER_MONITOR_AWARE);
+    EXPECT_FALSE(IsWindow(hwnd)) << "the window is gone when run returns";
+}
+
+TEST(WindowShell, EachBackendDrawsFramesWithATexture) {
+    for (Backend backend : {Backend::Direct3D12, Backend::Vulkan}) {
+        SCOPED_TRACE(vorix::renderer::backend_name(backend));
+        LogCapture log;
+        NativeOptions options = small_window();
+        options.renderer.backends = {backend};
+        std::optional<ImTextureID> texture;
+        std::optional<ImTextureID> replaced;
+        const Outcome outcome = run_scripted(
+            options,
+            [&](FrameContext& frame, int n) {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::Begin("frame", nullptr, ImGuiWindowFlags_NoDecoration);
+                ImGui::TextUnformatted("drawn");
+                if (texture && *texture) ImGui::Image(*texture, ImVec2(32, 32));
+                ImGui::End();
+                if (n == 2) {
+                    const std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+                    replaced = frame.textures().register_texture("test", pixels.data(), 4, 4);
+                    texture = replaced;
+                }
+                if (n == 4) frame.close();
+                frame.request_repaint();
+            },
+            10s,
+            [&](CreationContext& creation) {
+                const std::vector<std::uint8_t> pixels(8 * 8 * 4, 255);
+                texture = creation.textures->register_texture("test", pixels.data(), 8, 8);
+            });
+        ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+        EXPECT_EQ(outcome.frames, 4);
+        ASSERT_TRUE(replaced.has_value());
+        EXPECT_NE(*replaced, nullptr);
+        EXPECT_TRUE(log.contains(std::string("vorix_system_monitor::renderer: Renderer started: ") +
+                                 vorix::renderer::backend_name(backend)));
+    }
+}
+
+TEST(WindowShell, ReportsWhyItCannotStart) {
+    NativeOptions no_renderer = small_window();
+    no_renderer.renderer.backends.clear();
+    const RunResult none = run("vorix_window_test", no_renderer, [](CreationContext&) {
+        return std::unique_ptr<Application>();
+    });
+    ASSERT_FALSE(none.ok());
+    EXPECT_NE(none.error->find("no GPU renderer"), std::string::npos) << *none.error;
+
+    const RunResult no_app = run("vorix_window_test", small_window(), [](CreationContext&) {
+        return std::unique_ptr<Application>();
+    });
+    ASSERT_FALSE(no_app.ok());
+    EXPECT_NE(no_app.error->find("application"), std::string::npos) << *no_app.error;
+}
+
+TEST(WindowShell, InputBetweenFramesArrivesWhole) {
+    // A click, a key press and release, typed text and a hot key are all sent while frame 1 runs,
+    // so all of it is waiting when frame 2 starts. The test asks for no repaint: the frames that
+    // follow come from the input alone.
+    int clicked_in = 0;
+    bool key_seen_by_imgui = false;
+    bool key_in_record = false;
+    std::vector<int> hotkeys;
+    std::u32string text;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(320, 200));
+        ImGui::Begin("click", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::SetCursorPos(ImVec2(40, 50));
+        if (ImGui::Button("Hit", ImVec2(100, 40)) && !clicked_in) clicked_in = n;
+        ImGui::End();
+        if (ImGui::IsKeyPressed('Y', false)) key_seen_by_imgui = true;
+        if (frame.input().key_pressed('Y')) key_in_record = true;
+        text += frame.input().text;
+        hotkeys.insert(hotkeys.end(), frame.input().hotkey_ids.begin(), frame.input().hotkey_ids.end());
+
+        if (n == 1) {
+            HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+            const LPARAM at = MAKELPARAM(90, 70);
+            SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+            SendMessageW(hwnd, WM_KEYDOWN, 'Y', 1);
+            SendMessageW(hwnd, WM_KEYUP, 'Y', static_cast<LPARAM>(0xC0000001u));
+            for (WPARAM unit : {WPARAM{u'y'}, WPARAM{0xD83D}, WPARAM{0xDE00}}) SendMessageW(hwnd, WM_CHAR, unit, 1);
+            SendMessageW(hwnd, WM_HOTKEY, 0x1001, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'X'));
+        }
+        if (clicked_in && key_seen_by_imgui && n > clicked_in) frame.close();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_FALSE(outcome.watchdog_fired) << "frames stopped while input was still queued";
+    EXPECT_EQ(clicked_in, 3) << "press in frame 2, release and click in frame 3";
+    EXPECT_TRUE(key_seen_by_imgui);
+    EXPECT_TRUE(key_in_record);
+    EXPECT_EQ(text, U"y\U0001F600");
+    EXPECT_EQ(hotkeys, std::vector<int>{0x1001});
+}
+
+TEST(WindowShell, CloseRequestIsReportedAndCanBeCancelled) {
+    std::vector<bool> requested;
+    bool alive_after_cancel = false;
+    HWND hwnd = nullptr;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        requested.push_back(frame.close_requested());
+        if (n == 1) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (n == 2) {
+            frame.cancel_close();
+            alive_after_cancel = true;
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        }
+        if (n == 3) alive_after_cancel = alive_after_cancel && IsWindowVisible(hwnd);
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_EQ(requested, (std::vector<bool>{false, true, true})) << "the uncancelled request ends the loop";
+    EXPECT_TRUE(alive_after_cancel);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST(WindowShell, CommandsTakeEffectAfterTheFrame) {
+    RECT client{}, outer{};
+    ScreenRect screen;
+    bool hidden = true, shown_again = false;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        switch (n) {
+            case 1:
+                frame.set_inner_size({300.0f, 180.0f});
+                frame.set_outer_position({35.0f, 45.0f});
+                frame.set_visible(false);
+                break;
+            case 2:
+                GetClientRect(hwnd, &client);
+                GetWindowRect(hwnd, &outer);
+                screen = frame.screen_rect();
+                hidden = !IsWindowVisible(hwnd);
+                frame.set_visible(true);
+                break;
+            case 3:
+                shown_again = IsWindowVisible(hwnd);
+                frame.close();
+                break;
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 180);
+    EXPECT_EQ(outer.left, 35);
+    EXPECT_EQ(outer.top, 45);
+    EXPECT_EQ(screen, (ScreenRect{{0.0f, 0.0f}, {300.0f, 180.0f}}));
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shown_again);
+}
+
+TEST(WindowShell, ALayeredWindowStaysVisible) {
+    // Click-through adds WS_EX_LAYERED from outside the shell; unset layering would hide the window.
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    BOOL has_attributes = FALSE;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        if (n == 1) {
+            SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+        } else {
+            has_attributes = GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags);
+            frame.close();
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    ASSERT_TRUE(has_attributes);
+    EXPECT_EQ(alpha, 255);
+    EXPECT_TRUE(flags & LWA_ALPHA);
+}
+
+TEST(WindowShell, FramesFollowRepaintRequestsAndAnIdleWindowSleeps) {
+    // Asking every 100 ms for one second gives about ten frames.
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome paced = run_scripted(small_window(), [&](FrameContext& frame, int) {
+        if (std::chrono::steady_clock::now() - start >= 1s) frame.close();
+        frame.request_repaint_after(100ms);
+    });
+    ASSERT_TRUE(paced.result.ok()) << *paced.result.error;
+    EXPECT_GE(paced.frames, 4);
+    EXPECT_LE(paced.frames, 20);
+
+    // Asking for nothing: only the watchdog's close request brings more frames.
+    const Outcome idle = run_scripted(small_window(), [](FrameContext&, int) {}, 700ms);
+    ASSERT_TRUE(idle.result.ok()) << *idle.result.error;
+    EXPECT_TRUE(idle.watchdog_fired);
+    EXPECT_LE(idle.frames, 10) << "an idle window must not spin";
+}

@@ -1,0 +1,164 @@
+#include "support/fake_disk.h"
+
+#include "sensors/disk/storage_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorix::test {
+
+namespace device = sensors::disk::device;
+namespace layout = sensors::disk::layout;
+
+std::vector<uint8_t> le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+std::vector<uint8_t> le32(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+FakeReply FakeReply::failure(uint32_t error) {
+    FakeReply r;
+    r.ok = false;
+    r.last_error = error;
+    r.bytes_returned = 0;
+    return r;
+}
+
+FakeReply FakeReply::bytes(std::vector<uint8_t> out, std::optional<uint32_t> returned) {
+    FakeReply r;
+    r.patches.emplace_back(0, std::move(out));
+    r.bytes_returned = returned;
+    return r;
+}
+
+FakeReply& FakeReply::patch(std::size_t offset, std::vector<uint8_t> data) {
+    patches.emplace_back(offset, std::move(data));
+    return *this;
+}
+
+FakeReply& FakeReply::returned(uint32_t count) {
+    bytes_returned = count;
+    return *this;
+}
+
+FakeReply& FakeReply::error_after_success(uint32_t error) {
+    last_error = error;
+    return *this;
+}
+
+FakeDisk& FakeDisk::refuse_open(uint32_t access, uint32_t error) {
+    refused_[access] = error;
+    return *this;
+}
+
+FakeDisk& FakeDisk::on(uint32_t code, std::vector<InputMatch> match, FakeReply reply) {
+    rules_.push_back({code, std::move(match), std::move(reply)});
+    return *this;
+}
+
+FakeDisk& FakeDisk::otherwise(FakeReply reply) {
+    default_ = std::move(reply);
+    return *this;
+}
+
+std::size_t FakeDisk::calls_with(uint32_t code) const {
+    return static_cast<std::size_t>(
+        std::count_if(calls_.begin(), calls_.end(), [code](const Call& c) { return c.code == code; }));
+}
+
+device::IoResult FakeDisk::answer(uint32_t access, uint32_t code, std::span<const uint8_t> in,
+                                  std::span<uint8_t> out) {
+    // The input is copied first: callers may pass one buffer as input and output.
+    std::vector<uint8_t> input(in.begin(), in.end());
+    calls_.push_back({code, input, out.size(), access});
+
+    const FakeReply* reply = &default_;
+    for (const auto& rule : rules_) {
+        if (rule.code != code) continue;
+        const bool matches = std::all_of(rule.match.begin(), rule.match.end(), [&](const InputMatch& m) {
+            return m.offset + m.bytes.size() <= input.size() &&
+                   std::equal(m.bytes.begin(), m.bytes.end(), input.begin() + static_cast<std::ptrdiff_t>(m.offset));
+        });
+        if (matches) {
+            reply = &rule.reply;
+            break;
+        }
+    }
+
+    if (reply->ok) {
+        for (const auto& [offset, data] : reply->patches) {
+            if (offset >= out.size()) continue;
+            const std::size_t n = std::min(data.size(), out.size() - offset);
+            std::memcpy(out.data() + offset, data.data(), n);
+        }
+        if (code == layout::kIoctlScsiPassThroughDirect && !reply->direct_data.empty() &&
+            input.size() >= sizeof(layout::ScsiPassThroughDirect)) {
+            uint64_t address = 0;
+            uint32_t length = 0;
+            std::memcpy(&address, input.data() + offsetof(layout::ScsiPassThroughDirect, data_buffer), 8);
+            std::memcpy(&length, input.data() + offsetof(layout::ScsiPassThroughDirect, data_transfer_length), 4);
+            if (address != 0)
+                std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), reply->direct_data.data(),
+                            std::min<std::size_t>(length, reply->direct_data.size()));
+        }
+    }
+    device::IoResult r;
+    r.ok = reply->ok;
+    r.last_error = reply->last_error;
+    r.bytes_returned = reply->bytes_returned.value_or(reply->ok ? static_cast<uint32_t>(out.size()) : 0);
+    return r;
+}
+
+namespace {
+
+class FakeHandle final : public device::Device {
+public:
+    FakeHandle(FakeDisk& disk, uint32_t access, int& open_handles)
+        : disk_(disk), access_(access), open_handles_(open_handles) {
+        ++open_handles_;
+    }
+    ~FakeHandle() override { --open_handles_; }
+
+    device::IoResult io_control(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) override {
+        return disk_.answer(access_, code, in, out);
+    }
+
+private:
+    FakeDisk& disk_;
+    uint32_t access_;
+    int& open_handles_;
+};
+
+}  // namespace
+
+FakeDisk& FakeDisks::add(const std::string& path) { return disks_[path]; }
+
+device::OpenResult FakeDisks::open(std::string_view path, uint32_t desired_access) {
+    const auto it = disks_.find(path);
+    if (it == disks_.end()) return {nullptr, device::kErrorFileNotFound};
+    FakeDisk& disk = it->second;
+    disk.open_attempts_.push_back(desired_access);
+    if (const auto r = disk.refused_.find(desired_access); r != disk.refused_.end()) return {nullptr, r->second};
+    return {std::make_unique<FakeHandle>(disk, desired_access, disk.open_handles_), 0};
+}
+
+std::vector<InputMatch> property_is(uint32_t property_id) { return {{0, le32(property_id)}}; }
+
+FakeReply temperature_reply(int16_t celsius, uint16_t info_count, uint16_t index, uint32_t returned) {
+    FakeReply r;
+    r.patch(0, le32(1)).patch(4, le32(40));
+    r.patch(offsetof(layout::StorageTemperatureDataDescriptor, info_count), le16(info_count));
+    r.patch(offsetof(layout::StorageTemperatureDataDescriptor, temperature_info), le16(index));
+    r.patch(offsetof(layout::StorageTemperatureDataDescriptor, temperature_info) + 2,
+            le16(static_cast<uint16_t>(celsius)));
+    r.bytes_returned = returned;
+    return r;
+}
+
+FakeReply nvme_log_reply(const std::vector<uint8_t>& page) {
+    FakeReply r;
+    r.patch(layout::kNvmeQueryPageOffset, page);
+    return r;
+}
+
+}  // namespace vorix::test

@@ -1,0 +1,107 @@
+// A fake of the system's physical drives for provider tests: each path answers device I/O
+// controls from recorded replies chosen by control code and input bytes.
+#pragma once
+
+#include "sensors/disk/device_io.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorix::test {
+
+std::vector<uint8_t> le16(uint16_t v);
+std::vector<uint8_t> le32(uint32_t v);
+
+struct FakeReply {
+    bool ok = true;
+    uint32_t last_error = 0;
+    // Reported byte count; by default the output buffer's size.
+    std::optional<uint32_t> bytes_returned;
+    // Bytes written into the output buffer at their offsets (clipped to it); other bytes keep
+    // what the caller put there, as with a real driver.
+    std::vector<std::pair<std::size_t, std::vector<uint8_t>>> patches;
+    // For IOCTL_SCSI_PASS_THROUGH_DIRECT: bytes copied to the request's DataBuffer address
+    // (at most DataTransferLength).
+    std::vector<uint8_t> direct_data;
+
+    static FakeReply failure(uint32_t error);
+    static FakeReply bytes(std::vector<uint8_t> out, std::optional<uint32_t> returned = std::nullopt);
+    FakeReply& patch(std::size_t offset, std::vector<uint8_t> data);
+    FakeReply& returned(uint32_t count);
+    FakeReply& error_after_success(uint32_t error);
+};
+
+// Input bytes a rule requires at an offset.
+struct InputMatch {
+    std::size_t offset;
+    std::vector<uint8_t> bytes;
+};
+
+class FakeDisk {
+public:
+    struct Call {
+        uint32_t code;
+        std::vector<uint8_t> input;
+        std::size_t out_size;
+        uint32_t access;  // the access mode of the handle used
+    };
+
+    // Opens with this access mode fail with `error` (say kErrorAccessDenied).
+    FakeDisk& refuse_open(uint32_t access, uint32_t error);
+    // Replies in insertion order: the first rule whose code and input match answers.
+    FakeDisk& on(uint32_t code, std::vector<InputMatch> match, FakeReply reply);
+    FakeDisk& on(uint32_t code, FakeReply reply) { return on(code, {}, std::move(reply)); }
+    // The reply when no rule matches (by default a failure with ERROR_INVALID_FUNCTION).
+    FakeDisk& otherwise(FakeReply reply);
+
+    const std::vector<Call>& calls() const { return calls_; }
+    std::size_t calls_with(uint32_t code) const;
+    const std::vector<uint32_t>& open_attempts() const { return open_attempts_; }
+    int open_handles() const { return open_handles_; }
+
+    // What a handle opened with `access` gets for one control call.
+    sensors::disk::device::IoResult answer(uint32_t access, uint32_t code, std::span<const uint8_t> in,
+                                           std::span<uint8_t> out);
+
+private:
+    friend class FakeDisks;
+    struct Rule {
+        uint32_t code;
+        std::vector<InputMatch> match;
+        FakeReply reply;
+    };
+    std::map<uint32_t, uint32_t> refused_;
+    std::vector<Rule> rules_;
+    FakeReply default_ = FakeReply::failure(sensors::disk::device::kErrorInvalidFunction);
+    std::vector<Call> calls_;
+    std::vector<uint32_t> open_attempts_;
+    int open_handles_ = 0;
+};
+
+// The opener the providers get in tests. Paths that were not added fail to open with
+// ERROR_FILE_NOT_FOUND.
+class FakeDisks final : public sensors::disk::device::DeviceOpener {
+public:
+    FakeDisk& add(const std::string& path);
+    FakeDisk& at(const std::string& path) { return disks_.at(path); }
+    sensors::disk::device::OpenResult open(std::string_view path, uint32_t desired_access) override;
+
+private:
+    std::map<std::string, FakeDisk, std::less<>> disks_;
+};
+
+// ---- recorded replies of the storage queries
+
+// Matches a STORAGE_PROPERTY_QUERY (or the protocol query) by its PropertyId.
+std::vector<InputMatch> property_is(uint32_t property_id);
+// STORAGE_TEMPERATURE_DATA_DESCRIPTOR with one entry; `returned` defaults to 40 bytes.
+FakeReply temperature_reply(int16_t celsius, uint16_t info_count = 1, uint16_t index = 0,
+                            uint32_t returned = 40);
+// The protocol-specific query's reply: the page at byte 48 of the 4144-byte buffer.
+FakeReply nvme_log_reply(const std::vector<uint8_t>& page);
+
+}  // namespace vorix::test
