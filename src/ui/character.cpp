@@ -1,6 +1,7 @@
 #include "ui/character.h"
 
 #include "ui/character_asset.h"
+#include "ui/frame_context.h"
 #include "ui/toolkit/layout.h"
 #include "util/log.h"
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 namespace tk = toolkit;
 
 namespace {
-
-platform::windows::TextureRegistry* g_registry = nullptr;
 
 // Sizes of the textures registered here; the application state keeps only the handle.
 std::map<app::TextureId, ImVec2>& texture_sizes() {
@@ -107,8 +106,6 @@ std::optional<DecodedImage> load_picture() {
 }
 
 }  // namespace
-
-void set_texture_registry(platform::windows::TextureRegistry* registry) { g_registry = registry; }
 
 std::optional<PngHeader> read_png_header(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -195,13 +192,14 @@ void draw_character(std::optional<app::TextureId>& texture, float height, float 
     if (!texture) {
         std::optional<DecodedImage> image = load_picture();
         if (!image) return;
+        platform::windows::FrameContext* context = current_frame_context();
         std::optional<ImTextureID> id;
-        if (g_registry != nullptr)
-            id = g_registry->register_texture(kTextureName, image->rgba.data(), image->width,
-                                              image->height);
+        if (context != nullptr)
+            id = context->textures().register_texture(kTextureName, image->rgba.data(),
+                                                      image->width, image->height);
         if (!id) {
             log::error(kLogTarget, "Failed to register character texture: {}x{}{}", image->width,
-                       image->height, g_registry == nullptr ? " (no texture registry)" : "");
+                       image->height, context == nullptr ? " (no frame context)" : "");
             return;
         }
         texture = static_cast<app::TextureId>(*id);

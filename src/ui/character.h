@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app/state.h"
-#include "platform/windows/window.h"
 
 #include <imgui.h>
 
@@ -26,11 +25,8 @@ inline constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
 inline constexpr std::uint32_t kMaxImageSide = 8192;
 inline constexpr std::uint64_t kMaxImagePixels = 16ull << 20;  // 64 MiB of RGBA
 
-// Where textures are uploaded; set once by the application (the window shell's registry).
-// Without one nothing can be drawn.
-void set_texture_registry(platform::windows::TextureRegistry* registry);
-
-// Loads the picture on the first call (again on every call while loading fails) and draws it
+// Loads the picture on the first call (again on every call while loading fails), uploads it
+// through the installed frame context's texture registry (ui/frame_context.h) and draws it
 // `height` points high, its width following the picture's aspect ratio, tinted with the
 // opacity (limited to 0..1). Fills `texture` once the texture exists.
 void draw_character(std::optional<app::TextureId>& texture, float height, float alpha);

@@ -3,6 +3,7 @@
 #include "support/headless_ui.h"
 #include "ui/character.h"
 #include "ui/character_asset.h"
+#include "ui/frame_context.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace ch = vorix::ui::character;
 using vorix::log::Level;
 using vorix::test::CapturedLog;
-using vorix::testing::FakeTextureRegistry;
+using vorix::testing::FakeFrameContext;
 using vorix::testing::HeadlessUi;
 
 namespace {
@@ -128,11 +129,14 @@ TEST(CharacterPicture, TintAlpha) {
 
 // ------------------------------------------------------------------ loading and drawing
 
-// Runs each test in an empty working folder of its own, with a fake texture registry.
+// Runs each test in an empty working folder of its own, with a fake frame context whose
+// texture registry records the uploads.
 struct CharacterDraw : ::testing::Test {
     fs::path previous_cwd = fs::current_path();
     fs::path dir;
-    FakeTextureRegistry registry;
+    FakeFrameContext context;
+    vorix::testing::FakeTextureRegistry& registry = context.texture_registry;
+    std::optional<vorix::ui::ScopedFrameContext> installed;
     HeadlessUi ui{ImVec2(1200, 600)};
     std::optional<vorix::app::TextureId> texture;
     ImVec2 reserved{0, 0};
@@ -145,10 +149,10 @@ struct CharacterDraw : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
-        ch::set_texture_registry(&registry);
+        installed.emplace(context);
     }
     void TearDown() override {
-        ch::set_texture_registry(nullptr);
+        installed.reset();
         fs::current_path(previous_cwd);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -332,6 +336,16 @@ TEST_F(CharacterDraw, FailedUploadLeavesTheSlotEmpty) {
     draw();
     EXPECT_TRUE(texture);
     EXPECT_TRUE(image_quad().found);
+}
+
+TEST_F(CharacterDraw, NothingIsUploadedOutsideAFrameContext) {
+    installed.reset();
+    CapturedLog log;
+    draw();
+    EXPECT_FALSE(texture);
+    EXPECT_TRUE(registry.registrations.empty());
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].message, "Failed to register character texture: 683x1024 (no frame context)");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
+#include "ui/frame_context.h"
 #include "ui/hud/compact_hud.h"
 #include "ui/hud/layout_rules.h"
 #include "ui/hud/palette.h"
@@ -20,18 +22,9 @@ TEST(CompactTexts, LinesOfTheCompactHud) {
     } loads[] = {{7.4f, "   7%"}, {0.0f, "   0%"}, {99.6f, " 100%"}, {100.0f, " 100%"}, {42.5f, "  42%"}};
     for (const Load& l : loads) EXPECT_EQ(hud::compact_load_text(l.usage), l.text) << l.usage;
 
-    vorix::sensors::MemorySnapshot m;
-    m.used_gb = 7.94f;
-    m.total_gb = 15.9f;
-    EXPECT_EQ(hud::compact_memory_text(m), "7.9 / 16GB");
-    m.used_gb = 0.0f;
-    m.total_gb = 0.0f;
-    EXPECT_EQ(hud::compact_memory_text(m), "0.0 / 0GB");
-
-    vorix::sensors::network::NetworkSnapshot n;
-    n.download_text = "12.0 Mbps";
-    n.upload_text = "980 bps";
-    EXPECT_EQ(hud::compact_network_text(n), "↓12.0 Mbps ↑980 bps");
+    EXPECT_EQ(hud::compact_memory_text(7.94f, 15.9f), "7.9 / 16GB");
+    EXPECT_EQ(hud::compact_memory_text(0.0f, 0.0f), "0.0 / 0GB");
+    EXPECT_EQ(hud::compact_network_text("12.0 Mbps", "980 bps"), "↓12.0 Mbps ↑980 bps");
 
     // The temperature texts the layout prepares: no decimals, "--°C" for anything but a number.
     EXPECT_EQ(hud::compact_temperature_text(SensorF32::of(45.6f)), "46°C");
@@ -42,27 +35,13 @@ TEST(CompactTexts, LinesOfTheCompactHud) {
 
 struct CompactFrame : ::testing::Test {
     HeadlessUi ui{ImVec2(300, 140)};
-    vorix::config::WindowSettings window;
-    vorix::sensors::cpu::CpuSnapshot cpu;
-    vorix::sensors::gpu::GpuSnapshot gpu;
-    vorix::sensors::MemorySnapshot memory;
-    vorix::sensors::network::NetworkSnapshot network;
-    std::vector<std::pair<float, float>> resizes;
+    vorix::testing::FakeFrameContext context;
+    vorix::ui::ScopedFrameContext installed{context};
+    bool compact_mode = true;
 
-    CompactFrame() {
-        window.compact_mode = true;
-        window.width = 1280.0f;
-        window.height = 720.0f;
-        cpu.usage = 7.4f;
-        gpu.usage = 55.0f;
-        memory.used_gb = 7.94f;
-        memory.total_gb = 15.9f;
-        network.download_text = "12.0 Mbps";
-        network.upload_text = "1.0 Kbps";
-    }
     void body() {
-        hud::draw_compact_hud({"09:05:07", "46°C", "--°C"}, window, cpu, gpu, memory, network,
-                              [this](float w, float h) { resizes.emplace_back(w, h); });
+        hud::draw_compact_hud("09:05:07", "46°C", "--°C", 1280.0f, 720.0f, compact_mode, 7.4f, 15.9f, 7.94f,
+                              55.0f, "12.0 Mbps", "1.0 Kbps");
     }
     void draw() { ui.frame([&] { body(); }); }
     const tk::DrawRecord& text(std::string_view t) const {
@@ -114,17 +93,15 @@ TEST_F(CompactFrame, SixLinesTopToBottom) {
     }
     EXPECT_LT(text("CPU").rect.max.x, text("   7%").rect.min.x);
     EXPECT_LT(text("   7%").rect.max.x, text("46°C").rect.min.x);
-    EXPECT_TRUE(resizes.empty());
+    EXPECT_TRUE(context.inner_sizes.empty());
 }
 
 TEST_F(CompactFrame, FullButtonLeavesCompactModeAndRestoresTheSize) {
-    window.fullscreen = true;
     draw();
     ui.click(text("◱ Full").rect.center());
     ui.run_input([&] { body(); });
-    EXPECT_FALSE(window.compact_mode);
-    ASSERT_EQ(resizes.size(), 1u);
-    EXPECT_EQ(resizes[0], (std::pair<float, float>{1280.0f, 720.0f}));
+    EXPECT_FALSE(compact_mode);
+    EXPECT_EQ(context.inner_sizes, (std::vector<vorix::platform::windows::Vec2>{{1280.0f, 720.0f}}));
 }
 
 }  // namespace

@@ -231,6 +231,42 @@ TEST_F(Layer, ForegroundAreasStackInOpeningOrder) {
     EXPECT_LT(i1, i2);
 }
 
+TEST_F(Layer, ScopedTextSetsFontSizesForNativeWidgetsAndRestoresOuterScale) {
+    float outer = 0, inner = 0, restored = 0, after = 0, base = 0;
+    ui.frame([&] {
+        base = ImGui::GetFontSize();
+        {
+            tk::ScopedText a(tk::TextStyle{19.0f, false, false});  // not baked: scaled
+            outer = ImGui::GetFontSize();
+            {
+                tk::ScopedText b(tk::TextStyle{9.5f, true, true});
+                inner = ImGui::GetFontSize();
+            }
+            restored = ImGui::GetFontSize();
+        }
+        after = ImGui::GetFontSize();
+    });
+    EXPECT_FLOAT_EQ(outer, 19.0f);
+    EXPECT_FLOAT_EQ(inner, 9.5f);
+    EXPECT_FLOAT_EQ(restored, 19.0f);
+    EXPECT_FLOAT_EQ(after, base);
+}
+
+TEST_F(Layer, HarnessFeedsKeysAndCharactersOnePerFrame) {
+    bool n_pressed = false;
+    int chars = 0;
+    auto body = [&] {
+        n_pressed = n_pressed || ImGui::IsKeyPressed(vorix::testing::vk::key('N'));
+        chars += ImGui::GetIO().InputQueueCharacters.Size;
+    };
+    ui.key_down(vorix::testing::vk::key('N'));
+    ui.key_up(vorix::testing::vk::key('N'));
+    ui.type_char('y');
+    ui.run_input(body);
+    EXPECT_TRUE(n_pressed);
+    EXPECT_EQ(chars, 1);
+}
+
 // ------------------------------------------------------------------ plot arithmetic
 
 TEST(PlotBounds, IncludeValuesMarginsAndDegenerateAxes) {

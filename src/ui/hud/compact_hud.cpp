@@ -1,5 +1,6 @@
 #include "ui/hud/compact_hud.h"
 
+#include "ui/frame_context.h"
 #include "ui/hud/palette.h"
 #include "ui/toolkit/layout.h"
 #include "ui/toolkit/text.h"
@@ -29,16 +30,15 @@ void value_line(const char* name, std::string value, tk::Color value_colour, flo
 
 std::string compact_load_text(float usage) { return fmt::format("{:4.0f}%", usage); }
 
-std::string compact_memory_text(const sensors::MemorySnapshot& memory) {
-    return fmt::format("{:.1f} / {:.0f}GB", memory.used_gb, memory.total_gb);
+std::string compact_memory_text(float used_gb, float total_gb) {
+    return fmt::format("{:.1f} / {:.0f}GB", used_gb, total_gb);
 }
 
-std::string compact_network_text(const sensors::network::NetworkSnapshot& network) {
-    return fmt::format("↓{} ↑{}", network.download_text, network.upload_text);
+std::string compact_network_text(const std::string& download_text, const std::string& upload_text) {
+    return fmt::format("↓{} ↑{}", download_text, upload_text);
 }
 
-void compact_hud_header(float width, float height, bool& compact_mode,
-                        SetInnerSize set_inner_size) {
+void compact_hud_header(float window_width, float window_height, bool& compact_mode) {
     bool clicked = false;
     {
         tk::HudRow row;
@@ -50,24 +50,26 @@ void compact_hud_header(float width, float height, bool& compact_mode,
     }
     if (clicked) {
         compact_mode = false;
-        set_inner_size(width, height);
+        if (platform::windows::FrameContext* context = current_frame_context())
+            context->set_inner_size(platform::windows::Vec2{window_width, window_height});
     }
 }
 
-void draw_compact_hud(CompactTexts texts, config::WindowSettings& window,
-                      const sensors::cpu::CpuSnapshot& cpu, const sensors::gpu::GpuSnapshot& gpu,
-                      const sensors::MemorySnapshot& memory,
-                      const sensors::network::NetworkSnapshot& network,
-                      SetInnerSize set_inner_size) {
+void draw_compact_hud(std::string time_text, std::string cpu_temp_text, std::string gpu_temp_text,
+                      float window_width, float window_height, bool& compact_mode, float cpu_usage,
+                      float memory_total_gb, float memory_used_gb, float gpu_usage,
+                      const std::string& download_text, const std::string& upload_text) {
     ImGui::BeginGroup();
-    compact_hud_header(window.width, window.height, window.compact_mode, set_inner_size);
+    compact_hud_header(window_width, window_height, compact_mode);
     tk::space(2.0f);
-    tk::label(tk::RichText(std::move(texts.time), 17.0f, kWhiteBlue).mono().strong());
+    tk::label(tk::RichText(std::move(time_text), 17.0f, kWhiteBlue).mono().strong());
     tk::space(2.0f);
-    value_line("CPU", compact_load_text(cpu.usage), kCyan, 10.5f, true, &texts.cpu_temperature);
-    value_line("GPU", compact_load_text(gpu.usage), kGreen, 10.5f, true, &texts.gpu_temperature);
-    value_line("RAM", compact_memory_text(memory), kWhiteBlue, 10.5f, false, nullptr);
-    value_line("NET", compact_network_text(network), kCyan, 10.0f, false, nullptr);
+    value_line("CPU", compact_load_text(cpu_usage), kCyan, 10.5f, true, &cpu_temp_text);
+    value_line("GPU", compact_load_text(gpu_usage), kGreen, 10.5f, true, &gpu_temp_text);
+    value_line("RAM", compact_memory_text(memory_used_gb, memory_total_gb), kWhiteBlue, 10.5f,
+               false, nullptr);
+    value_line("NET", compact_network_text(download_text, upload_text), kCyan, 10.0f, false,
+               nullptr);
     ImGui::EndGroup();
 }
 
