@@ -1,7 +1,9 @@
 // One full wide-layout HUD frame, headless: layout, chrome, alerts, graphs and every panel
 // body that exists, through Dear ImGui's NewFrame/Render (no GPU work).
+#include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
 #include "support/hud_state.h"
+#include "ui/frame_context.h"
 #include "ui/hud/hud.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,9 @@ namespace {
 
 void BM_WideHudFrame(benchmark::State& bench) {
     vorix::testing::HeadlessUi ui(ImVec2(1920, 1080));
+    // The character picture is uploaded once, on the first frame, as in the program.
+    vorix::testing::FakeFrameContext context;
+    vorix::ui::ScopedFrameContext installed(context);
     vorix::app::AppState state = vorix::testing::populated_app_state();
     state.cpu.usage = 95.0f;  // one alerted panel pair
     auto body = [&] { vorix::ui::hud::draw_hud(state, 0.7f); };

@@ -1,5 +1,7 @@
+#include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
 #include "support/hud_state.h"
+#include "ui/frame_context.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/palette.h"
 #include "ui/hud/panel_chrome.h"
@@ -71,6 +73,9 @@ protected:
         return titles(ui.recorder());
     }
     HeadlessUi ui;
+    // Texture uploads of the wide layout's character picture.
+    vorix::testing::FakeFrameContext context;
+    vorix::ui::ScopedFrameContext installed{context};
 };
 
 TEST_F(HudFrames, WideLayoutColumnsInOrder) {
