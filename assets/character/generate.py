@@ -286,9 +286,9 @@ def legs(pic):
     for leg in (left, right):
         m = pic.shape(leg, SKIN)
         pic.soft([(300, 520), (400, 520), (400, 560), (300, 560)], SKIN_SHADE, 8, m)
-        stock = [(x, y) for x, y in leg]
+        # The stocking: the leg below a slanted line at the top of the thighs.
         band = pic.mask([(250, 612), (440, 600), (440, 1000), (250, 1000)])
-        sm = ImageChops.multiply(pic.mask(stock), band)
+        sm = ImageChops.multiply(m, band)
         pic.paint(STOCKING, sm)
         # A soft sheen down the shin.
         mid = sum(p[0] for p in leg) / len(leg)
@@ -631,7 +631,7 @@ def headset(pic):
     # Band over the head.
     band_outer = bezier([(266, 156), (256, 70), (424, 70), (414, 156)], 40)
     band_inner = bezier([(414, 156), (412, 84), (268, 84), (266, 156)], 40)
-    m = pic.shape(band_outer + band_inner, HEADSET, 2.0)
+    pic.shape(band_outer + band_inner, HEADSET, 2.0)
     pic.line(bezier([(270, 140), (262, 80), (418, 80), (410, 140)], 40), HEADSET_LIGHT, 1.6)
     # Ear cups with glowing rings.
     for cx, rot in ((266, 0.15), (414, -0.15)):
