@@ -127,4 +127,10 @@ ProcessRankings build_rankings(const ProcessTable& processes, GpuProcessSources&
     return rankings;
 }
 
+ProcessRankingsReader::ProcessRankingsReader()
+    : ProcessRankingsReader(make_system_process_sampler(), system_gpu_process_sources()) {}
+
+ProcessRankingsReader::ProcessRankingsReader(std::unique_ptr<ProcessSampler> sampler, GpuProcessSources& sources)
+    : sampler_(std::move(sampler)), sources_(&sources) {}
+
 }  // namespace vorix::sensors::processes

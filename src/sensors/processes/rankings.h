@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace vorix::sensors::processes {
@@ -51,5 +52,26 @@ std::vector<ProcessEntry> top_processes_by_igpu(const ProcessTable& processes, s
 // The three lists in the collector's order (by_cpu, by_dgpu, by_igpu).
 ProcessRankings build_rankings(const ProcessTable& processes, GpuProcessSources& sources,
                                std::size_t n = kRankingLength);
+
+// The collector's process reader: the process table with its sampler and the GPU sources.
+// Method names follow the collector's calls.
+class ProcessRankingsReader {
+public:
+    // The system's sampler and GPU sources.
+    ProcessRankingsReader();
+    ProcessRankingsReader(std::unique_ptr<ProcessSampler> sampler, GpuProcessSources& sources);
+
+    // Re-reads the process table, dropping processes that ended.
+    void refresh() { table_.refresh(*sampler_); }
+    // The three lists from the table as last refreshed, each cut to n.
+    ProcessRankings build_rankings(std::size_t n) { return processes::build_rankings(table_, *sources_, n); }
+
+    const ProcessTable& table() const { return table_; }
+
+private:
+    std::unique_ptr<ProcessSampler> sampler_;
+    GpuProcessSources* sources_;
+    ProcessTable table_;
+};
 
 }  // namespace vorix::sensors::processes
