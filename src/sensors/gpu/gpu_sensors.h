@@ -4,12 +4,13 @@
 
 #include "sensors/gpu/adapters.h"
 #include "sensors/gpu/nvidia.h"
+#include "sensors/gpu/source.h"
 
 #include <optional>
 
 namespace vorix::sensors::gpu {
 
-class SystemGpuSensors {
+class SystemGpuSensors : public GpuSource {
 public:
     SystemGpuSensors() = default;
     // Stand-ins for tests.
@@ -17,11 +18,11 @@ public:
         : loader_(std::move(loader)), adapters_(std::move(adapters)) {}
 
     // Collector set-up: opens the library (logged either way).
-    void init_nvml() { handle_ = nvidia::init_nvml(loader_); }
+    void init_nvml() override { handle_ = nvidia::init_nvml(loader_); }
     // Collector set-up: the first Intel adapter, read once.
-    IntelGpuInfo query_intel_gpu_info() { return gpu::query_intel_gpu_info(*adapters_); }
+    IntelGpuInfo query_intel_gpu_info() override { return gpu::query_intel_gpu_info(*adapters_); }
     // Every snapshot.
-    NvidiaGpuInfo sample_nvidia_gpu() { return nvidia::sample_nvidia_gpu(handle_, loader_); }
+    NvidiaGpuInfo sample_nvidia_gpu() override { return nvidia::sample_nvidia_gpu(handle_, loader_); }
 
     bool nvml_open() const { return handle_.has_value(); }
 

@@ -2,6 +2,7 @@
 // GPU engine use, joining the process table with the two per-process GPU sources.
 #pragma once
 
+#include "sensors/processes/source.h"
 #include "sensors/processes/process_table.h"
 #include "sensors/processes/types.h"
 
@@ -55,16 +56,16 @@ ProcessRankings build_rankings(const ProcessTable& processes, GpuProcessSources&
 
 // The collector's process reader: the process table with its sampler and the GPU sources.
 // Method names follow the collector's calls.
-class ProcessRankingsReader {
+class ProcessRankingsReader : public RankingsSource {
 public:
     // The system's sampler and GPU sources.
     ProcessRankingsReader();
     ProcessRankingsReader(std::unique_ptr<ProcessSampler> sampler, GpuProcessSources& sources);
 
     // Re-reads the process table, dropping processes that ended.
-    void refresh() { table_.refresh(*sampler_); }
+    void refresh() override { table_.refresh(*sampler_); }
     // The three lists from the table as last refreshed, each cut to n.
-    ProcessRankings build_rankings(std::size_t n) { return processes::build_rankings(table_, *sources_, n); }
+    ProcessRankings build_rankings(std::size_t n) override { return processes::build_rankings(table_, *sources_, n); }
 
     const ProcessTable& table() const { return table_; }
 
