@@ -12,6 +12,7 @@ namespace {
 
 void BM_WideHudFrame(benchmark::State& bench) {
     vorix::testing::HeadlessUi ui(ImVec2(1920, 1080));
+    ui.set_recording(false);
     // The character picture is uploaded once, on the first frame, as in the program.
     vorix::testing::FakeFrameContext context;
     vorix::ui::ScopedFrameContext installed(context);
@@ -28,6 +29,7 @@ BENCHMARK(BM_WideHudFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_NarrowHudFrame(benchmark::State& bench) {
     vorix::testing::HeadlessUi ui(ImVec2(1280, 1024));
+    ui.set_recording(false);
     vorix::app::AppState state = vorix::testing::populated_app_state();
     auto body = [&] { vorix::ui::hud::draw_hud(state, 0.7f); };
     ui.frame(body);

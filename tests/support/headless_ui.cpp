@@ -118,7 +118,8 @@ void HeadlessUi::run(bool panel, tk::FnRef<void()> body) {
     ImGui::SetCurrentContext(ctx_);
     apply_next_event();
     recorder_.clear();
-    tk::ScopedRecorder scoped(recorder_);
+    tk::DrawRecorder* const previous = tk::recorder();
+    tk::set_recorder(recording_ ? &recorder_ : nullptr);
     ImGui::NewFrame();
     if (panel) {
         tk::CentralPanel p;
@@ -127,6 +128,7 @@ void HeadlessUi::run(bool panel, tk::FnRef<void()> body) {
         body();
     }
     ImGui::Render();
+    tk::set_recorder(previous);
 }
 
 void HeadlessUi::frame(tk::FnRef<void()> body) { run(true, body); }

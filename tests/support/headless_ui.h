@@ -51,6 +51,8 @@ public:
     void run_input(vorix::ui::toolkit::FnRef<void()> body);
 
     const vorix::ui::toolkit::DrawRecorder& recorder() const { return recorder_; }
+    // Frames record what they draw unless switched off (benchmarks).
+    void set_recording(bool on) { recording_ = on; }
     ImDrawData* draw_data() const { return ImGui::GetDrawData(); }
 
 private:
@@ -66,6 +68,7 @@ private:
     ImGuiContext* ctx_;
     std::deque<Event> queue_;
     vorix::ui::toolkit::DrawRecorder recorder_;
+    bool recording_ = true;
 };
 
 }  // namespace vorix::testing

@@ -267,6 +267,47 @@ TEST_F(Layer, HarnessFeedsKeysAndCharactersOnePerFrame) {
     EXPECT_EQ(chars, 1);
 }
 
+TEST_F(Layer, ScrollAreaScrollsWhenItsBackgroundIsDragged) {
+    float scroll = 0;
+    auto body = [&] {
+        tk::ScrollArea area("##scroll");
+        tk::allocate(ImVec2(100, 3000), tk::Sense::Hover);
+        scroll = ImGui::GetScrollY();
+    };
+    ui.frame(body);
+    ui.move_mouse(ImVec2(200, 400));
+    ui.mouse_down();
+    ui.move_mouse(ImVec2(200, 350));
+    ui.move_mouse(ImVec2(200, 250));
+    ui.mouse_up();
+    ui.run_input(body);
+    EXPECT_FLOAT_EQ(scroll, 150.0f);
+}
+
+TEST_F(Layer, PlotShowsTheNearestSampleUnderThePointer) {
+    auto body = [&] {
+        tk::PlotSettings s;
+        s.id = "p";
+        s.width = 400;
+        s.height = 200;
+        s.include_y = {0.0, 100.0};
+        tk::plot(s, [](tk::PlotUi& p) {
+            p.line(tk::PlotLine{{{-3, 10}, {-2, 50}, {-1, 90}}, "L", {2.0f, tk::Color::rgb(1, 2, 3)}});
+        });
+    };
+    ui.frame(body);
+    const auto lines = ui.recorder().of(tk::RecordKind::Polyline);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0]->points.size(), 3u);
+    const ImVec2 middle = lines[0]->points[1];
+    ui.move_mouse(ImVec2(middle.x + 2, middle.y + 2));
+    ui.run_input(body);
+    bool readout = false;
+    for (const auto* r : ui.recorder().of(tk::RecordKind::Text))
+        readout = readout || r->text == "L\nx = -2\ny = 50.0";
+    EXPECT_TRUE(readout);
+}
+
 // ------------------------------------------------------------------ plot arithmetic
 
 TEST(PlotBounds, IncludeValuesMarginsAndDegenerateAxes) {

@@ -402,9 +402,11 @@ ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size) {
     push_bare_style();
     ImGui::Begin(id, nullptr, kBareWindow | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(4);
-    // Stack in opening order every frame, whatever was clicked last.
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    raise_current_window();
 }
+
+// Stack in opening order every frame, whatever was clicked last.
+void raise_current_window() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
 
 ForegroundArea::~ForegroundArea() { ImGui::End(); }
 
@@ -412,6 +414,13 @@ ScrollArea::ScrollArea(const char* id) {
     ImGui::BeginChild(id, ImVec2(0, 0), false, ImGuiWindowFlags_None);
 }
 
-ScrollArea::~ScrollArea() { ImGui::EndChild(); }
+ScrollArea::~ScrollArea() {
+    // A press on the area's background makes the window's move id active; the area cannot
+    // move, so a drag scrolls it instead.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    if (ImGui::GetActiveID() == w->MoveId && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
+        ImGui::SetScrollY(ImGui::GetScrollY() - ImGui::GetIO().MouseDelta.y);
+    ImGui::EndChild();
+}
 
 }  // namespace vorix::ui::toolkit

@@ -218,8 +218,12 @@ public:
     ForegroundArea& operator=(const ForegroundArea&) = delete;
 };
 
-// A vertical scroll area filling the available space (scroll bar when needed, wheel
-// scrolling, no horizontal scrolling).
+// Puts the current window on top of those opened before it in this frame, as ForegroundArea
+// does (for windows opened with ImGui::Begin that take part in the foreground order).
+void raise_current_window();
+
+// A vertical scroll area filling the available space (scroll bar when needed, wheel scrolling
+// and dragging on its background, no horizontal scrolling).
 class ScrollArea {
 public:
     explicit ScrollArea(const char* id);

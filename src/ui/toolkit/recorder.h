@@ -1,6 +1,7 @@
 // Debug hook: while a recorder is installed, every label, text, shape, button and plot drawn
 // through this layer is appended to it, so tests can check what a frame showed without
-// reading vertex buffers. With no recorder installed the hook costs one branch.
+// reading vertex buffers. Items the toolkit clips away (outside the visible area) are not
+// recorded. With no recorder installed the hook costs one branch.
 #pragma once
 
 #include "ui/toolkit/colour.h"
