@@ -195,7 +195,7 @@ TEST_F(Layer, ColumnTakesExactlyItsWidthAndLimitsAvailableWidth) {
 TEST_F(Layer, ButtonReportsOneClickFromQueuedInput) {
     int clicks = 0;
     auto body = [&] {
-        if (tk::button(tk::ButtonSpec{tk::RichText("Go", 12.0f, tk::Color::rgb(0, 243, 255)),
+        if (tk::button(tk::ButtonOptions{tk::RichText("Go", 12.0f, tk::Color::rgb(0, 243, 255)),
                                       true, tk::Color::rgb(18, 26, 42),
                                       {1.0f, tk::Color::rgb(0, 243, 255)}, 0.0f,
                                       ImVec2(72, 26)}))

@@ -155,46 +155,46 @@ Response interact(const Rect& rect, Sense sense, std::string_view id) {
 
 // ------------------------------------------------------------------ buttons
 
-ImVec2 button_size(const ButtonSpec& spec) {
-    const ImVec2 t = text_size(spec.label);
-    return ImVec2(ImMax(spec.min_size.x, t.x + 2 * spec.padding.x),
-                  ImMax(spec.min_size.y, t.y + 2 * spec.padding.y));
+ImVec2 button_size(const ButtonOptions& options) {
+    const ImVec2 t = text_size(options.label);
+    return ImVec2(ImMax(options.min_size.x, t.x + 2 * options.padding.x),
+                  ImMax(options.min_size.y, t.y + 2 * options.padding.y));
 }
 
-bool button(const ButtonSpec& spec) {
+bool button(const ButtonOptions& options) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 size = button_size(spec);
+    const ImVec2 size = button_size(options);
     const ImVec2 pos = w->DC.CursorPos;
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
-    const std::string_view id_text = spec.id.empty() ? std::string_view(spec.label.text)
-                                                     : std::string_view(spec.id);
+    const std::string_view id_text = options.id.empty() ? std::string_view(options.label.text)
+                                                     : std::string_view(options.id);
     const ImGuiID id = w->GetID(id_text.data(), id_text.data() + id_text.size());
     if (!ImGui::ItemAdd(to_imrect(r), id)) return false;
     bool hovered = false, held = false;
     const bool pressed = ImGui::ButtonBehavior(to_imrect(r), id, &hovered, &held);
-    if (spec.frame) {
-        paint_rect_filled(r, spec.rounding, spec.fill);
+    if (options.frame) {
+        paint_rect_filled(r, options.rounding, options.fill);
         if (hovered)
             w->DrawList->AddRectFilled(r.min, r.max,
                                        Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
-                                       spec.rounding);
-        paint_rect_stroke(r, spec.rounding, spec.stroke);
+                                       options.rounding);
+        paint_rect_stroke(r, options.rounding, options.stroke);
     }
-    const ImVec2 t = text_size(spec.label);
+    const ImVec2 t = text_size(options.label);
     const ImVec2 text_pos(r.min.x + (size.x - t.x) * 0.5f, r.min.y + (size.y - t.y) * 0.5f);
-    const ResolvedFont f = font_set().resolve(spec.label.style);
-    if (f.font != nullptr && !spec.label.text.empty())
-        w->DrawList->AddText(f.font, f.size, text_pos, spec.label.colour.to_imgui(),
-                             spec.label.text.data(),
-                             spec.label.text.data() + spec.label.text.size());
+    const ResolvedFont f = font_set().resolve(options.label.style);
+    if (f.font != nullptr && !options.label.text.empty())
+        w->DrawList->AddText(f.font, f.size, text_pos, options.label.colour.to_imgui(),
+                             options.label.text.data(),
+                             options.label.text.data() + options.label.text.size());
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::Button;
-        rec.text = spec.label.text;
+        rec.text = options.label.text;
         rec.rect = r;
-        rec.colour = spec.label.colour;
-        rec.style = spec.label.style;
+        rec.colour = options.label.colour;
+        rec.style = options.label.style;
         detail::record(std::move(rec));
     }
     return pressed;
@@ -225,9 +225,9 @@ RowSide& RowSide::label(RichText t, std::string hover_text) {
     return *this;
 }
 
-RowSide& RowSide::button(ButtonSpec spec, bool* clicked) {
+RowSide& RowSide::button(ButtonOptions options, bool* clicked) {
     Item item{Item::Kind::Button};
-    item.button = std::move(spec);
+    item.button = std::move(options);
     item.clicked = clicked;
     items_.push_back(std::move(item));
     return *this;

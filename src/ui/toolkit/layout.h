@@ -111,7 +111,7 @@ Response interact(const Rect& rect, Sense sense, std::string_view id);
 
 // ------------------------------------------------------------------ buttons
 
-struct ButtonSpec {
+struct ButtonOptions {
     RichText label;
     bool frame = true;              // false: text only, no fill or border in any state
     Color fill = Color::rgb(30, 40, 60);
@@ -122,9 +122,9 @@ struct ButtonSpec {
     std::string id;                 // distinguishes buttons with equal labels
 };
 
-ImVec2 button_size(const ButtonSpec& spec);
+ImVec2 button_size(const ButtonOptions& options);
 // A button at the cursor; true when clicked this frame.
-bool button(const ButtonSpec& spec);
+bool button(const ButtonOptions& options);
 
 // A horizontal line across the available width, in a band 6 high.
 void separator();
@@ -137,7 +137,7 @@ class RowSide {
 public:
     RowSide& label(RichText t);
     RowSide& label(RichText t, std::string hover_text);
-    RowSide& button(ButtonSpec spec, bool* clicked);
+    RowSide& button(ButtonOptions options, bool* clicked);
     // Moves along the part by exactly n.
     RowSide& space(float n);
     // Any fixed-size item: draw is called with the item's rectangle, the cursor placed at
@@ -150,7 +150,7 @@ private:
         enum class Kind : unsigned char { Label, Button, Space, Custom } kind;
         RichText text;
         std::string hover;
-        ButtonSpec button;
+        ButtonOptions button;
         bool* clicked = nullptr;
         ImVec2 size{0, 0};
         std::function<void(const Rect&)> draw;
