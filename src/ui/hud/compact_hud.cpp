@@ -43,7 +43,7 @@ void compact_hud_header(float window_width, float window_height, bool& compact_m
     {
         tk::HudRow row;
         row.left().label(tk::RichText("COMPACT HUD", 9.5f, kCyan).strong());
-        tk::ButtonSpec full;
+        tk::ButtonOptions full;
         full.label = tk::RichText("◱ Full", 9.5f, kGreyBlue);
         full.frame = false;
         row.right().button(std::move(full), &clicked);
