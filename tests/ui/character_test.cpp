@@ -78,7 +78,7 @@ TEST(CharacterPicture, DecodesWithATransparentBackground) {
     // The figure stands in the middle: opaque from head to feet.
     for (auto [x, y] : {std::pair{341u, 150u}, {341u, 400u}, {305u, 700u}, {300u, 950u}})
         EXPECT_EQ(alpha_at(img, x, y), 255) << x << "," << y;
-    // A full figure, not a speck: a good share of the pixels is covered.
+    // A full figure, not a dot: a good share of the pixels is covered.
     std::size_t covered = 0;
     for (std::size_t i = 3; i < img.rgba.size(); i += 4) covered += img.rgba[i] > 0;
     EXPECT_GT(covered, img.rgba.size() / 4 / 8);

@@ -62,9 +62,9 @@ tk::Color default_button_text() {
 
 // Pressed when clicked, or when hovered while a primary-button click completes this frame.
 bool header_button(tk::RichText label) {
-    tk::ButtonOptions spec;
-    spec.label = std::move(label);
-    const bool clicked = tk::button(spec);
+    tk::ButtonOptions options;
+    options.label = std::move(label);
+    const bool clicked = tk::button(options);
     const ImGuiIO& io = ImGui::GetIO();
     const float threshold = io.MouseDragThreshold;
     const bool click_completed = ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
@@ -139,9 +139,9 @@ void calendar_header(std::int32_t& offset, ShownMonth shown) {
     const tk::RichText next("▶", kButtonSize, button_text);
     const tk::RichText today("今月", kButtonSize, palette::kGreyBlue);
     auto button_item = [&](const tk::RichText& label, auto on_press) {
-        tk::ButtonOptions spec;
-        spec.label = label;
-        left.custom(tk::button_size(spec), [label, on_press](const tk::Rect&) {
+        tk::ButtonOptions options;
+        options.label = label;
+        left.custom(tk::button_size(options), [label, on_press](const tk::Rect&) {
             if (header_button(label)) on_press();
         });
     };
@@ -149,9 +149,9 @@ void calendar_header(std::int32_t& offset, ShownMonth shown) {
     left.label(tk::RichText(calendar_title(shown), kTitleSize, palette::kCyan).strong());
     button_item(next, [&offset] { offset = saturating_add(offset, 1); });
     // Decided after the two buttons above have acted in this frame.
-    tk::ButtonOptions today_spec;
-    today_spec.label = today;
-    left.custom(tk::button_size(today_spec), [today, &offset](const tk::Rect&) {
+    tk::ButtonOptions today_options;
+    today_options.label = today;
+    left.custom(tk::button_size(today_options), [today, &offset](const tk::Rect&) {
         if (offset != 0 && header_button(today)) offset = 0;
     });
 }
