@@ -54,7 +54,7 @@ struct RawMonitor {
     RawRect monitor;
     RawRect work;
     bool primary = false;
-    std::optional<std::uint32_t> display_frequency;  // when EnumDisplaySettingsW succeeded
+    std::optional<std::uint32_t> display_frequency;  // when EnumDisplaySettingsW succeeded (0, 1: default)
     std::optional<std::uint32_t> dpi_x;              // when GetDpiForMonitor succeeded
     std::optional<RawDisplayDevice> device;          // when EnumDisplayDevicesW succeeded
 };
@@ -69,8 +69,9 @@ std::vector<MonitorInfo> build_monitor_list(const std::vector<RawMonitor>& raw);
 #if defined(_WIN32)
 // Every monitor in EnumDisplayMonitors order; never fails, may be empty.
 std::vector<MonitorInfo> enumerate_monitors();
-// Per-monitor (v2) DPI awareness for the whole process, so that rectangles and DPI are the
-// real ones. Call before any window exists. False when the system refused.
+// Per-monitor (v2, or v1 where v2 is unknown) DPI awareness for the whole process, so that
+// rectangles and DPI are the real ones. Call before any window exists. False when the system
+// refused, as it does once the awareness has been set.
 bool enable_per_monitor_dpi_awareness();
 #endif
 

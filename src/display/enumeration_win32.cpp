@@ -66,7 +66,10 @@ std::vector<MonitorInfo> enumerate_monitors() {
 }
 
 bool enable_per_monitor_dpi_awareness() {
-    return SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+    if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return true;
+    // Systems that predate v2 reject the value itself; per-monitor v1 still gives real pixels.
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return false;
+    return SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) != FALSE;
 }
 
 }  // namespace vorix::display::enumeration

@@ -60,7 +60,7 @@ void CollectorClock::sleep_for(std::chrono::milliseconds duration) { std::this_t
 std::chrono::steady_clock::time_point CollectorClock::now() { return std::chrono::steady_clock::now(); }
 
 struct SensorCollector::State {
-    explicit State(cpu::ProcessorReader& processor, std::chrono::steady_clock::time_point created)
+    State(cpu::ProcessorReader& processor, std::chrono::steady_clock::time_point created)
         : cpus(processor), network(created) {}
 
     cpu::CpuList cpus;
@@ -94,7 +94,6 @@ void SensorCollector::set_up() {
     r.gpu->init_nvml();
     s.intel = r.gpu->query_intel_gpu_info();
 
-    s.network = network::NetworkSensor(r.clock->now());
     s.drive_source = r.make_drive_source();
     if (!s.drive_source) s.drive_source = std::make_unique<DriveListSource>();
 

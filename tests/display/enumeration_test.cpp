@@ -61,12 +61,23 @@ TEST(MonitorEnumeration, RecordFromSystemAnswers) {
     EXPECT_TRUE(m.is_primary);
 }
 
+TEST(MonitorEnumeration, HardwareDefaultRateReadsAsSixty) {
+    // Windows (and Wine on a virtual display) answer 0 or 1 for "the hardware's default".
+    const std::pair<std::optional<std::uint32_t>, std::uint32_t> cases[] = {
+        {std::nullopt, 60}, {0, 60}, {1, 60}, {2, 2}, {59, 59}, {240, 240}};
+    for (const auto& [reported, rate] : cases) {
+        RawMonitor raw = full_monitor();
+        raw.display_frequency = reported;
+        EXPECT_EQ(monitor_info_from_raw(1, raw).refresh_rate_hz, rate) << reported.value_or(999);
+    }
+}
+
 TEST(MonitorEnumeration, FallbacksWhenTheSystemGivesNothing) {
     struct Case {
         const char* what;
         std::optional<RawDisplayDevice> device;
-        const char* hardware_id;
-        const char* name;
+        std::string hardware_id;
+        std::string name;
     };
     const std::u16string full_id = std::u16string(128, u'A');  // no NUL: used whole
     const Case cases[] = {
@@ -75,7 +86,7 @@ TEST(MonitorEnumeration, FallbacksWhenTheSystemGivesNothing) {
         {"white space only", RawDisplayDevice{buffer(u" \t ", 128), buffer(u"\u3000", 128)}, "DISPLAY_2", "Display 2"},
         {"only a name", RawDisplayDevice{buffer(u"", 128), buffer(u"Generic PnP Monitor", 128)}, "DISPLAY_2",
          "Generic PnP Monitor"},
-        {"id filling the buffer", RawDisplayDevice{full_id, buffer(u"\xD800X", 128)}, std::string(128, 'A').c_str(),
+        {"id filling the buffer", RawDisplayDevice{full_id, buffer(u"\xD800X", 128)}, std::string(128, 'A'),
          "\xEF\xBF\xBDX"},
     };
     for (const auto& c : cases) {

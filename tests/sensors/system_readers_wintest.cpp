@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace vorix::sensors;
@@ -66,6 +67,8 @@ TEST(Win32Readers, ProcessorTimesClocksBrandAndTopology) {
 
     const auto mhz = reader->read_mhz();
     EXPECT_TRUE(mhz.empty() || mhz.size() == cores) << mhz.size();
+    std::printf("[ info ] %u logical processors, first clock %u MHz, brand \"%s\"\n", cores,
+                mhz.empty() ? 0u : mhz[0], reader->read_brand().c_str());
 
     EXPECT_FALSE(reader->read_brand().empty());
 
@@ -89,6 +92,8 @@ TEST(Win32Readers, InterfaceTableShowsLoopback) {
     ASSERT_FALSE(interfaces.empty());
     bool loopback = false;
     for (const auto& i : interfaces) {
+        std::printf("[ info ] interface \"%s\": %zu addresses, %llu bytes in\n", i.name.c_str(), i.addresses.size(),
+                    static_cast<unsigned long long>(i.received));
         EXPECT_FALSE(i.name.empty());
         for (const auto& a : i.addresses) {
             if (const auto* v4 = std::get_if<network::Ipv4>(&a); v4 && (*v4)[0] == 127) loopback = true;
@@ -146,8 +151,7 @@ TEST(Win32Readers, CollectorRunsOnTheSystemReaders) {
     EXPECT_NE(last->cpu.brand, "Unknown CPU");
     EXPECT_GT(last->memory.total_gb, 0.0f);
     EXPECT_FALSE(last->network.interface.empty());
-    EXPECT_TRUE(last->cpu.temperature.is_not_available());  // no driver reader plugged in
-    EXPECT_FALSE(last->gpu.nvidia.available);
+    EXPECT_FALSE(last->uptime.text.empty());
 }
 
 // Cost of each Win32 reader per call (printed, not asserted: Wine's figures are not Windows').
@@ -168,12 +172,12 @@ TEST(Win32Readers, PerReaderCost) {
         {"CPU list refresh (times + clocks)", cost_per_call([&] { cpus.refresh(); }, 2000)},
         {"topology records (once per run)", cost_per_call([&] { processor->read_core_records(); }, 200)},
         {"memory status", cost_per_call([&] { memory->read(); }, 2000)},
-        {"interface table (+ cached addresses)", cost_per_call([&] { interfaces->read(); }, 200)},
+        {"interface table (+ cached addresses)", cost_per_call([&] { interfaces->read(); }, 100)},
         {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks); }, 2000)},
         {"power status", cost_per_call([&] { power_status->read(); }, 2000)},
         {"display modes", cost_per_call([&] { displays->read(); }, 500)},
         {"ICMP echo 127.0.0.1", cost_per_call([&] { network::ping_host(*echo, "127.0.0.1"); }, 100)},
-        {"50 ms sleep (one idle tick)", cost_per_call([] { std::this_thread::sleep_for(50ms); }, 40)},
+        {"50 ms sleep (one idle tick)", cost_per_call([] { std::this_thread::sleep_for(50ms); }, 20)},
     };
     std::printf("[ cost ] %-38s %12s %12s\n", "reader", "wall us/call", "CPU us/call");
     for (const auto& row : rows) {
@@ -183,6 +187,8 @@ TEST(Win32Readers, PerReaderCost) {
 
 // The collector's own load at the default periods: process CPU time over a run of
 // VORIX_COLLECTOR_LOAD_SECONDS seconds (skipped when unset; a manual measurement).
+// VORIX_COLLECTOR_LOAD_WITHOUT lists readers to leave out (processor, memory, interfaces, echo,
+// ticks, power, displays) to see what each one adds.
 TEST(Win32Readers, CollectorLoadAtDefaultPeriods) {
     const char* env = std::getenv("VORIX_COLLECTOR_LOAD_SECONDS");
     if (!env || std::atoi(env) <= 0) GTEST_SKIP() << "set VORIX_COLLECTOR_LOAD_SECONDS to measure";
@@ -193,14 +199,25 @@ TEST(Win32Readers, CollectorLoadAtDefaultPeriods) {
         const auto as_u64 = [](FILETIME f) { return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime; };
         return as_u64(kernel) + as_u64(user);
     };
-    auto handle = manager::start_sensor_collector("127.0.0.1", manager::CollectorIntervals{}, manager::platform_readers());
+    auto readers = manager::platform_readers();
+    const std::string without = std::getenv("VORIX_COLLECTOR_LOAD_WITHOUT") ? std::getenv("VORIX_COLLECTOR_LOAD_WITHOUT") : "";
+    const auto drop = [&](const char* name, auto& reader) {
+        if (without.find(name) != std::string::npos) reader.reset();  // the collector fills in an absent reader
+    };
+    drop("processor", readers.processor);
+    drop("memory", readers.memory);
+    drop("interfaces", readers.interfaces);
+    drop("echo", readers.echo);
+    drop("ticks", readers.ticks);
+    drop("power", readers.power_status);
+    drop("displays", readers.displays);
+    auto handle = manager::start_sensor_collector("127.0.0.1", manager::CollectorIntervals{}, std::move(readers));
     ASSERT_TRUE(handle.snapshot_receiver.recv_for(10s));  // set-up done, first snapshot out
     const auto cpu_start = cpu_100ns();
     const auto wall_start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));  // one wait: this thread adds nothing
     int snapshots = 0;
-    while (std::chrono::steady_clock::now() - wall_start < std::chrono::seconds(seconds)) {
-        if (handle.snapshot_receiver.recv_for(100ms)) ++snapshots;
-    }
+    while (handle.snapshot_receiver.try_recv()) ++snapshots;
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     const double cpu_s = static_cast<double>(cpu_100ns() - cpu_start) / 1e7;
     std::printf("[ load ] %d snapshots in %.1f s; process CPU %.3f s = %.3f %% of one core\n", snapshots, wall_s,

@@ -1,7 +1,19 @@
+#include "sensors/cpu/temperature.h"
+#include "sensors/gpu/gpu_sensors.h"
 #include "sensors/manager.h"
+#include "sensors/processes/rankings.h"
 #include "sensors/win32/system_readers.h"
 
 namespace vorix::sensors::manager {
+namespace {
+
+// Reads through the WinRing0 driver while the driver-enable flag is set.
+class DriverTemperatureReader : public cpu::TemperatureReader {
+public:
+    SensorValue<float> read() override { return cpu::temperature::read_cpu_temperature(); }
+};
+
+}  // namespace
 
 CollectorReaders platform_readers() {
     CollectorReaders r;
@@ -12,7 +24,10 @@ CollectorReaders platform_readers() {
     r.ticks = win32::make_tick_source();
     r.power_status = win32::make_power_status_reader();
     r.displays = win32::make_display_reader();
-    return r;  // the plug-in points are completed with their defaults by the collector
+    r.cpu_temperature = std::make_unique<DriverTemperatureReader>();
+    r.gpu = std::make_unique<gpu::SystemGpuSensors>();
+    r.processes = std::make_unique<processes::ProcessRankingsReader>();
+    return r;  // the drive list source is plugged in by the disk code
 }
 
 }  // namespace vorix::sensors::manager

@@ -355,9 +355,11 @@ TEST(WindowShell, ALayeredWindowStaysVisible) {
 
 TEST(WindowShell, FramesFollowRepaintRequestsAndAnIdleWindowSleeps) {
     // Asking every 100 ms for one second gives about ten frames.
-    const auto start = std::chrono::steady_clock::now();
+    // Timed from the first frame: creating the window and renderer can take long on a busy machine.
+    std::optional<std::chrono::steady_clock::time_point> start;
     const Outcome paced = run_scripted(small_window(), [&](FrameContext& frame, int) {
-        if (std::chrono::steady_clock::now() - start >= 1s) frame.close();
+        if (!start) start = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *start >= 1s) frame.close();
         frame.request_repaint_after(100ms);
     });
     ASSERT_TRUE(paced.result.ok()) << *paced.result.error;

@@ -1,0 +1,50 @@
+#include "ui/hud/layout_rules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace vorix::ui::hud {
+
+WideColumns wide_columns(float w) {
+    WideColumns c;
+    c.center = std::max(w - 16.0f - kLeftColumnWidth - kRightColumnWidth, kMinCenterColumnWidth);
+    c.process = std::max(c.center - kBottomRowGap - kStorageColumnWidth, kMinProcessColumnWidth);
+    return c;
+}
+
+float wide_layout_min_width(bool storage_shown, bool processes_shown) {
+    float center = kMinCenterColumnWidth;
+    if (storage_shown && processes_shown)
+        center = std::max(center, kStorageColumnWidth + kBottomRowGap + kMinProcessColumnWidth);
+    return kLeftColumnWidth + kColumnGap + center + kColumnGap + kRightColumnWidth;
+}
+
+HudLayout choose_hud_layout(bool compact_mode, float available_width, float wide_min_width) {
+    if (compact_mode) return HudLayout::Compact;
+    if (available_width >= wide_min_width) return HudLayout::Wide;
+    return HudLayout::Narrow;
+}
+
+std::string compact_temperature_text(const sensors::SensorF32& reading) {
+    if (reading.has_value()) return fmt::format("{:.0f}°C", reading.value());
+    return "--°C";
+}
+
+std::string compact_time_text(const std::tm& t) {
+    return fmt::format("{:02}:{:02}:{:02}", t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+std::tm local_time_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+}  // namespace vorix::ui::hud

@@ -1,0 +1,76 @@
+#include "ui/toolkit/fonts.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace vorix::ui::toolkit {
+
+namespace {
+constexpr std::array<float, 19> kHudSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f,
+                                              11.5f, 12.0f, 12.5f, 13.0f, 13.5f,
+                                              14.0f, 15.0f, 15.5f, 16.0f, 17.0f,
+                                              18.0f, 20.0f, 22.0f, 26.0f};
+}  // namespace
+
+std::span<const float> hud_text_sizes() { return kHudSizes; }
+
+void FontSet::add(float size, FontFamily family, bool strong, ImFont* font) {
+    for (Entry& e : entries_) {
+        if (e.size == size && e.family == family && e.strong == strong) {
+            e.font = font;
+            return;
+        }
+    }
+    entries_.push_back(Entry{size, family, strong, font});
+}
+
+const FontSet::Entry* FontSet::nearest(float size, FontFamily family, bool strong) const {
+    const Entry* best = nullptr;
+    float best_cost = 0.0f;
+    for (const Entry& e : entries_) {
+        if (e.family != family || e.strong != strong || e.font == nullptr) continue;
+        // Scaling a larger font down stays sharper than blowing a smaller one up.
+        const float diff = e.size - size;
+        const float cost = diff >= 0.0f ? diff : -diff * 2.0f;
+        if (best == nullptr || cost < best_cost) {
+            best = &e;
+            best_cost = cost;
+        }
+    }
+    return best;
+}
+
+ResolvedFont FontSet::resolve(const TextStyle& style) const {
+    const FontFamily family = style.mono ? FontFamily::Monospace : FontFamily::Proportional;
+    const Entry* e = nearest(style.size, family, style.strong);
+    if (e == nullptr && style.strong) e = nearest(style.size, family, false);
+    if (e == nullptr && style.mono) e = nearest(style.size, FontFamily::Proportional, style.strong);
+    if (e == nullptr && style.mono && style.strong)
+        e = nearest(style.size, FontFamily::Proportional, false);
+    ImFont* font = e != nullptr ? e->font : ImGui::GetFont();
+    const float baked = font != nullptr && font->FontSize > 0.0f ? font->FontSize : style.size;
+    return ResolvedFont{font, style.size, style.size / baked};
+}
+
+FontSet& font_set() {
+    static FontSet set;
+    return set;
+}
+
+void add_builtin_fonts(ImFontAtlas& atlas, FontSet& set) {
+    for (float size : kHudSizes) {
+        for (int style = 0; style < 4; ++style) {
+            ImFontConfig cfg;
+            cfg.SizePixels = size;
+            std::snprintf(cfg.Name, sizeof(cfg.Name), "builtin %.1f %d", size, style);
+            ImFont* font = atlas.AddFontDefault(&cfg);
+            set.add(size, (style & 1) ? FontFamily::Monospace : FontFamily::Proportional,
+                    (style & 2) != 0, font);
+        }
+    }
+}
+
+}  // namespace vorix::ui::toolkit

@@ -1,0 +1,63 @@
+// The registry of baked fonts: (point size, family, strong) -> ImFont*. The font module fills
+// it from the system fonts; tests fill it from fonts built in memory. Text helpers look fonts
+// up here and scale the nearest one when a size was not baked.
+#pragma once
+
+#include <span>
+#include <vector>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace vorix::ui::toolkit {
+
+enum class FontFamily : unsigned char { Proportional, Monospace };
+
+struct TextStyle {
+    float size = 14.0f;  // points (logical pixels)
+    bool mono = false;
+    bool strong = false;
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+// Every text size the HUD draws; bake these to keep text crisp.
+std::span<const float> hud_text_sizes();
+
+struct ResolvedFont {
+    ImFont* font = nullptr;
+    float size = 0.0f;  // the size to draw at (the requested size)
+    float scale = 1.0f; // size / the font's baked size
+};
+
+class FontSet {
+public:
+    void add(float size, FontFamily family, bool strong, ImFont* font);
+    void clear() { entries_.clear(); }
+    bool empty() const { return entries_.empty(); }
+
+    // The exact (size, family, strong) entry, else the nearest size of the same family and
+    // weight (a larger one preferred), else the regular weight, else the proportional
+    // family, else Dear ImGui's current default font scaled to the size.
+    ResolvedFont resolve(const TextStyle& style) const;
+
+private:
+    struct Entry {
+        float size;
+        FontFamily family;
+        bool strong;
+        ImFont* font;
+    };
+    const Entry* nearest(float size, FontFamily family, bool strong) const;
+    std::vector<Entry> entries_;
+};
+
+// The registry the layer draws with.
+FontSet& font_set();
+
+// Bakes Dear ImGui's built-in font at every HUD size in all four styles into `atlas` and
+// registers the results in `set` (for tests and as a last resort). Call before the atlas is
+// built.
+void add_builtin_fonts(ImFontAtlas& atlas, FontSet& set);
+
+}  // namespace vorix::ui::toolkit

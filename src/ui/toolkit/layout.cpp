@@ -1,0 +1,426 @@
+#include "ui/toolkit/layout.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace vorix::ui::toolkit {
+
+namespace {
+
+ImRect to_imrect(const Rect& r) { return ImRect(r.min, r.max); }
+
+// Frames nest (a framed row inside a framed panel), and one draw-list splitter cannot be
+// split twice: keep one splitter per nesting depth, reused every frame.
+class SplitterPool {
+public:
+    ImDrawListSplitter& acquire() {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<ImDrawListSplitter>());
+        return *pool_[depth_++];
+    }
+    void release() { --depth_; }
+
+private:
+    std::vector<std::unique_ptr<ImDrawListSplitter>> pool_;
+    std::size_t depth_ = 0;
+};
+
+SplitterPool& splitters() {
+    static SplitterPool pool;
+    return pool;
+}
+
+Color from_imgui(const ImVec4& v) {
+    auto byte = [](float f) { return static_cast<std::uint8_t>(ImClamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return Color::unmultiplied(byte(v.x), byte(v.y), byte(v.z), byte(v.w));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ cursor and spacing
+
+void space(float n) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->DC.CursorPos.y += n;
+    w->DC.CursorMaxPos.y = ImMax(w->DC.CursorMaxPos.y, w->DC.CursorPos.y);
+}
+
+float available_width() { return ImGui::GetContentRegionAvail().x; }
+ImVec2 available_size() { return ImGui::GetContentRegionAvail(); }
+
+Rect screen_rect() {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    return Rect{vp->Pos, ImVec2(vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y)};
+}
+
+ScopedItemSpacing::ScopedItemSpacing(float x, float y) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(x, y));
+}
+ScopedItemSpacing::~ScopedItemSpacing() { ImGui::PopStyleVar(); }
+
+// ------------------------------------------------------------------ areas
+
+Column::Column(float width, std::optional<ImVec2> spacing, std::optional<float> height)
+    : window_(ImGui::GetCurrentWindow()),
+      start_(window_->DC.CursorPos),
+      width_(width),
+      saved_content_max_x_(window_->ContentRegionRect.Max.x),
+      saved_work_max_x_(window_->WorkRect.Max.x),
+      saved_content_max_y_(window_->ContentRegionRect.Max.y),
+      spacing_pushed_(spacing.has_value()) {
+    window_->ContentRegionRect.Max.x = start_.x + width;
+    window_->WorkRect.Max.x = start_.x + width;
+    if (height) window_->ContentRegionRect.Max.y = start_.y + *height;
+    ImGui::BeginGroup();
+    if (spacing) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, *spacing);
+}
+
+Column::~Column() {
+    if (spacing_pushed_) ImGui::PopStyleVar();
+    // Exactly the column's width, whatever its content took.
+    window_->DC.CursorMaxPos.x = start_.x + width_;
+    window_->ContentRegionRect.Max.x = saved_content_max_x_;
+    window_->WorkRect.Max.x = saved_work_max_x_;
+    window_->ContentRegionRect.Max.y = saved_content_max_y_;
+    ImGui::EndGroup();
+}
+
+AreaAt::AreaAt(const Rect& rect)
+    : window_(ImGui::GetCurrentWindow()),
+      saved_cursor_(window_->DC.CursorPos),
+      saved_content_max_x_(window_->ContentRegionRect.Max.x),
+      saved_work_max_x_(window_->WorkRect.Max.x),
+      saved_content_max_y_(window_->ContentRegionRect.Max.y) {
+    window_->DC.CursorPos = rect.min;
+    window_->ContentRegionRect.Max.x = rect.max.x;
+    window_->WorkRect.Max.x = rect.max.x;
+    window_->ContentRegionRect.Max.y = rect.max.y;
+    ImGui::BeginGroup();
+}
+
+AreaAt::~AreaAt() {
+    window_->ContentRegionRect.Max.x = saved_content_max_x_;
+    window_->WorkRect.Max.x = saved_work_max_x_;
+    window_->ContentRegionRect.Max.y = saved_content_max_y_;
+    ImGui::EndGroup();
+    window_->DC.CursorPos = saved_cursor_;
+}
+
+HStack::HStack(float spacing_x, float spacing_y) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing_x, spacing_y));
+}
+HStack::~HStack() { ImGui::PopStyleVar(); }
+void HStack::next() {
+    if (count_++ > 0) ImGui::SameLine();
+}
+
+// ------------------------------------------------------------------ interaction
+
+namespace {
+Response sense_rect(const Rect& r, Sense sense, std::string_view id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiID iid = id.empty() ? 0 : w->GetID(id.data(), id.data() + id.size());
+    Response resp{r};
+    if (!ImGui::ItemAdd(to_imrect(r), iid)) return resp;
+    if (sense == Sense::Hover || iid == 0) {
+        resp.hovered = ImGui::IsItemHovered();
+        return resp;
+    }
+    bool hovered = false, held = false;
+    const ImGuiButtonFlags flags = sense == Sense::Drag ? ImGuiButtonFlags_PressedOnClick : 0;
+    const bool pressed = ImGui::ButtonBehavior(to_imrect(r), iid, &hovered, &held, flags);
+    resp.hovered = hovered;
+    if (sense == Sense::Click) {
+        resp.clicked = pressed;
+    } else {
+        resp.dragged = held && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+    }
+    return resp;
+}
+}  // namespace
+
+Response allocate(ImVec2 size, Sense sense, std::string_view id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 pos = w->DC.CursorPos;
+    const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    return sense_rect(r, sense, id);
+}
+
+Response interact(const Rect& rect, Sense sense, std::string_view id) {
+    return sense_rect(rect, sense, id);
+}
+
+// ------------------------------------------------------------------ buttons
+
+ImVec2 button_size(const ButtonOptions& options) {
+    const ImVec2 t = text_size(options.label);
+    return ImVec2(ImMax(options.min_size.x, t.x + 2 * options.padding.x),
+                  ImMax(options.min_size.y, t.y + 2 * options.padding.y));
+}
+
+bool button(const ButtonOptions& options) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 size = button_size(options);
+    const ImVec2 pos = w->DC.CursorPos;
+    const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    const std::string_view id_text = options.id.empty() ? std::string_view(options.label.text)
+                                                     : std::string_view(options.id);
+    const ImGuiID id = w->GetID(id_text.data(), id_text.data() + id_text.size());
+    if (!ImGui::ItemAdd(to_imrect(r), id)) return false;
+    bool hovered = false, held = false;
+    const bool pressed = ImGui::ButtonBehavior(to_imrect(r), id, &hovered, &held);
+    if (options.frame) {
+        paint_rect_filled(r, options.rounding, options.fill);
+        if (hovered)
+            w->DrawList->AddRectFilled(r.min, r.max,
+                                       Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
+                                       options.rounding);
+        paint_rect_stroke(r, options.rounding, options.stroke);
+    }
+    const ImVec2 t = text_size(options.label);
+    const ImVec2 text_pos(r.min.x + (size.x - t.x) * 0.5f, r.min.y + (size.y - t.y) * 0.5f);
+    const ResolvedFont f = font_set().resolve(options.label.style);
+    if (f.font != nullptr && !options.label.text.empty())
+        w->DrawList->AddText(f.font, f.size, text_pos, options.label.colour.to_imgui(),
+                             options.label.text.data(),
+                             options.label.text.data() + options.label.text.size());
+    if (detail::recording()) {
+        DrawRecord rec;
+        rec.kind = RecordKind::Button;
+        rec.text = options.label.text;
+        rec.rect = r;
+        rec.colour = options.label.colour;
+        rec.style = options.label.style;
+        detail::record(std::move(rec));
+    }
+    return pressed;
+}
+
+void separator() {
+    const float width = available_width();
+    const Response r = allocate(ImVec2(ImMax(width, 0.0f), 6.0f), Sense::Hover);
+    const float y = IM_FLOOR(r.rect.center().y) + 0.5f;
+    paint_line(ImVec2(r.rect.min.x, y), ImVec2(r.rect.max.x, y),
+               Stroke{1.0f, from_imgui(ImGui::GetStyleColorVec4(ImGuiCol_Separator))});
+}
+
+// ------------------------------------------------------------------ HUD rows
+
+RowSide& RowSide::label(RichText t) {
+    Item item{Item::Kind::Label};
+    item.text = std::move(t);
+    items_.push_back(std::move(item));
+    return *this;
+}
+
+RowSide& RowSide::label(RichText t, std::string hover_text) {
+    Item item{Item::Kind::Label};
+    item.text = std::move(t);
+    item.hover = std::move(hover_text);
+    items_.push_back(std::move(item));
+    return *this;
+}
+
+RowSide& RowSide::button(ButtonOptions options, bool* clicked) {
+    Item item{Item::Kind::Button};
+    item.button = std::move(options);
+    item.clicked = clicked;
+    items_.push_back(std::move(item));
+    return *this;
+}
+
+RowSide& RowSide::space(float n) {
+    Item item{Item::Kind::Space};
+    item.size = ImVec2(n, 0);
+    items_.push_back(std::move(item));
+    return *this;
+}
+
+RowSide& RowSide::custom(ImVec2 size, std::function<void(const Rect&)> draw) {
+    Item item{Item::Kind::Custom};
+    item.size = size;
+    item.draw = std::move(draw);
+    items_.push_back(std::move(item));
+    return *this;
+}
+
+HudRow::HudRow() = default;
+
+HudRow::~HudRow() {
+    if (!ended_) end();
+}
+
+Rect HudRow::end() {
+    ended_ = true;
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 start = w->DC.CursorPos;
+    const float avail = ImMax(ImGui::GetContentRegionAvail().x, 0.0f);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+
+    using Kind = RowSide::Item::Kind;
+    auto measure = [](RowSide::Item& item) {
+        switch (item.kind) {
+            case Kind::Label: item.size = text_size(item.text); break;
+            case Kind::Button: item.size = button_size(item.button); break;
+            case Kind::Space:
+            case Kind::Custom: break;
+        }
+    };
+    float height = 0.0f;
+    for (auto* side : {&left_, &right_})
+        for (auto& item : side->items_) {
+            measure(item);
+            if (item.kind != Kind::Space) height = ImMax(height, item.size.y);
+        }
+
+    ImGui::BeginGroup();
+    float max_x = start.x;
+    auto draw = [&](RowSide::Item& item, float x) {
+        const ImVec2 pos(x, start.y + (height - item.size.y) * 0.5f);
+        w->DC.CursorPos = pos;
+        switch (item.kind) {
+            case Kind::Label:
+                if (item.hover.empty()) {
+                    toolkit::label(item.text);
+                } else {
+                    toolkit::label(item.text, item.hover);
+                }
+                break;
+            case Kind::Button: {
+                const bool clicked = toolkit::button(item.button);
+                if (item.clicked != nullptr) *item.clicked = clicked;
+                break;
+            }
+            case Kind::Custom:
+                item.draw(Rect{pos, ImVec2(pos.x + item.size.x, pos.y + item.size.y)});
+                break;
+            case Kind::Space: break;
+        }
+        max_x = ImMax(max_x, x + item.size.x);
+    };
+
+    float x = start.x;
+    for (auto& item : left_.items_) {
+        if (item.kind == Kind::Space) {
+            x += item.size.x;
+            continue;
+        }
+        draw(item, x);
+        x += item.size.x + spacing;
+    }
+    float xr = start.x + avail;
+    for (auto& item : right_.items_) {
+        if (item.kind == Kind::Space) {
+            xr -= item.size.x;
+            continue;
+        }
+        draw(item, xr - item.size.x);
+        xr -= item.size.x + spacing;
+    }
+    if (has_right_) max_x = ImMax(max_x, start.x + avail);
+
+    w->DC.CursorMaxPos = ImVec2(max_x, start.y + height);
+    w->DC.CursorPos = start;
+    ImGui::EndGroup();
+    return Rect{start, ImVec2(max_x, start.y + height)};
+}
+
+// ------------------------------------------------------------------ frames
+
+Rect frame(const FrameStyle& style, FnRef<void()> body) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    ImDrawList* dl = w->DrawList;
+    const ImVec2 start = w->DC.CursorPos;
+    const float m = style.inner_margin;
+
+    ImDrawListSplitter& splitter = splitters().acquire();
+    splitter.Split(dl, 2);
+    splitter.SetCurrentChannel(dl, 1);
+
+    ImGui::BeginGroup();  // the whole frame, laid out as one item
+    const float saved_content_max_x = w->ContentRegionRect.Max.x;
+    const float saved_work_max_x = w->WorkRect.Max.x;
+    w->ContentRegionRect.Max.x -= m;
+    w->WorkRect.Max.x -= m;
+    w->DC.CursorPos = ImVec2(start.x + m, start.y + m);
+    ImGui::BeginGroup();
+    body();
+    ImGui::EndGroup();
+    const ImRect inner = GImGui->LastItemData.Rect;
+    w->ContentRegionRect.Max.x = saved_content_max_x;
+    w->WorkRect.Max.x = saved_work_max_x;
+
+    const Rect outer{start, ImVec2(ImMax(inner.Max.x, start.x + m) + m,
+                                   ImMax(inner.Max.y, start.y + m) + m)};
+    w->DC.CursorMaxPos = outer.max;
+    w->DC.CursorPos = start;
+    ImGui::EndGroup();
+
+    splitter.SetCurrentChannel(dl, 0);
+    paint_rect_filled(outer, style.rounding, style.fill);
+    paint_rect_stroke(outer, style.rounding, style.stroke);
+    splitter.Merge(dl);
+    splitters().release();
+    return outer;
+}
+
+// ------------------------------------------------------------------ windows
+
+namespace {
+constexpr ImGuiWindowFlags kBareWindow =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+
+void push_bare_style() {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+}
+}  // namespace
+
+CentralPanel::CentralPanel() {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    push_bare_style();
+    ImGui::Begin("##vorix_central_panel", nullptr,
+                 kBareWindow | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(4);
+}
+
+CentralPanel::~CentralPanel() { ImGui::End(); }
+
+ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    push_bare_style();
+    ImGui::Begin(id, nullptr, kBareWindow | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(4);
+    raise_current_window();
+}
+
+// Stack in opening order every frame, whatever was clicked last.
+void raise_current_window() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
+
+ForegroundArea::~ForegroundArea() { ImGui::End(); }
+
+ScrollArea::ScrollArea(const char* id) {
+    ImGui::BeginChild(id, ImVec2(0, 0), false, ImGuiWindowFlags_None);
+}
+
+ScrollArea::~ScrollArea() {
+    // A press on the area's background makes the window's move id active; the area cannot
+    // move, so a drag scrolls it instead.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    if (ImGui::GetActiveID() == w->MoveId && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
+        ImGui::SetScrollY(ImGui::GetScrollY() - ImGui::GetIO().MouseDelta.y);
+    ImGui::EndChild();
+}
+
+}  // namespace vorix::ui::toolkit

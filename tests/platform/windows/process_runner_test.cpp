@@ -1,0 +1,58 @@
+#include "platform/windows/powershell.h"
+#include "platform/windows/process_runner.h"
+#include "platform/windows/text.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vorix::platform::windows {
+namespace {
+
+TEST(CommandLine, ArgumentsAreQuotedForTheRuntimeParser) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"-NoProfile", "-NoProfile"},
+        {"", "\"\""},
+        {"two words", "\"two words\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\path with space\\", "\"C:\\path with space\\\\\""},  // trailing backslash doubled
+        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},                          // backslashes before a quote doubled
+        {"C:\\plain\\path", "C:\\plain\\path"},                      // no quoting needed, kept as is
+        {"tab\there", "\"tab\there\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quote_argument(c.argument), c.quoted) << c.argument;
+
+    EXPECT_EQ(build_command_line("C:\\Program Files\\x.exe", {"a b", "c"}), "\"C:\\Program Files\\x.exe\" \"a b\" c");
+}
+
+TEST(PowerShellRequest, ScriptTravelsAsBase64OfUtf16) {
+    EXPECT_EQ(base64_encode(""), "");
+    EXPECT_EQ(base64_encode("f"), "Zg==");
+    EXPECT_EQ(base64_encode("fo"), "Zm8=");
+    EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(encode_powershell_command("dir"), "ZABpAHIA");
+    EXPECT_EQ(encode_powershell_command("\xE6\xB8\xA9"), "KW4=");  // U+6E29 as 29 6E
+
+    const ProcessRequest request = powershell_request("C:\\ps.exe", "Get-Date; 'x y'", std::chrono::seconds(4));
+    EXPECT_EQ(request.program, "C:\\ps.exe");
+    EXPECT_THAT(request.arguments, ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-EncodedCommand",
+                                                          encode_powershell_command("Get-Date; 'x y'")));
+    EXPECT_EQ(request.time_limit, std::chrono::seconds(4));
+    EXPECT_EQ(powershell_request("p", "s").time_limit, std::chrono::seconds(10));
+}
+
+TEST(TextConversion, InvalidSequencesBecomeReplacementCharacters) {
+    EXPECT_EQ(utf8_to_utf16("a\xC3\xA9\xF0\x9F\x9A\x80"), (std::u16string{u'a', 0xE9, 0xD83D, 0xDE80}));
+    EXPECT_EQ(utf8_to_utf16("\xFF" "a"), (std::u16string{0xFFFD, u'a'}));
+    EXPECT_EQ(utf8_to_utf16("\xC3"), std::u16string(1, 0xFFFD));           // cut short
+    EXPECT_EQ(utf8_to_utf16("\xC0\xAF"), std::u16string(1, 0xFFFD));       // overlong
+    EXPECT_EQ(utf8_to_utf16("\xED\xA0\x80"), std::u16string(1, 0xFFFD));   // encoded surrogate
+    EXPECT_EQ(utf16_to_utf8(std::u16string{0xD83D, 0xDE80}), "\xF0\x9F\x9A\x80");
+    EXPECT_EQ(utf16_to_utf8(std::u16string{0xDE80, u'x', 0xD83D}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace vorix::platform::windows
