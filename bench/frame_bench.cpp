@@ -17,8 +17,17 @@ using namespace vorix;
 
 namespace {
 
+class BenchTextures final : public platform::windows::TextureRegistry {
+public:
+    std::optional<ImTextureID> register_texture(std::string_view, const std::uint8_t*, std::uint32_t,
+                                                std::uint32_t) override {
+        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(2));
+    }
+};
+
 class BenchFrame final : public platform::windows::FrameContext {
 public:
+    BenchTextures registry;
     platform::windows::FrameInput frame_input;
     bool close_requested() const override { return false; }
     platform::windows::ScreenRect screen_rect() const override { return {{0, 0}, {1920, 1080}}; }
@@ -26,7 +35,7 @@ public:
     float dpi_scale() const override { return 1.0f; }
     const platform::windows::FrameInput& input() const override { return frame_input; }
     ImGuiContext* imgui_context() const override { return ImGui::GetCurrentContext(); }
-    platform::windows::TextureRegistry& textures() override { std::abort(); }
+    platform::windows::TextureRegistry& textures() override { return registry; }
     void cancel_close() override {}
     void close() override {}
     void set_visible(bool) override {}

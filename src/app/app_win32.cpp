@@ -3,13 +3,20 @@
 
 #include "app/app.h"
 #include "ui/font.h"
+#include "ui/toolkit/context.h"
+
+#include <imgui.h>
 #include "util/log.h"
 
 namespace vorix::app {
 
 std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppState state) {
     AppFactory factory;
-    factory.install_fonts = [](ImGuiContext* context) { ui::font::configure_fonts(context); };
+    factory.install_fonts = [](ImGuiContext* context) {
+        ImGui::SetCurrentContext(context);
+        ui::toolkit::configure_io(ImGui::GetIO());
+        ui::font::configure_fonts(context);
+    };
     factory.start_collector = [](std::string ping_target, sensors::manager::CollectorIntervals intervals) {
         return sensors::manager::start_sensor_collector(std::move(ping_target), intervals,
                                                         sensors::manager::platform_readers());

@@ -2,7 +2,8 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "ui/hud.h"
+#include "ui/frame_context.h"
+#include "ui/hud/hud.h"
 
 namespace vorix::app {
 
@@ -24,6 +25,8 @@ bool draw_central_panel(AppState& state, float opacity, platform::windows::Frame
     ImGui::Begin("##central_panel", nullptr, kPanelFlags);
     ImGui::PopStyleVar(3);
 
+    // The HUD sends window commands and uploads textures through this frame.
+    ui::ScopedFrameContext installed(frame);
     bool confirmed = false;
     if (state.show_setup && !state.config.window.selected_monitor_index) {
         // Only the setup screen while no monitor is chosen; it reports its OK in `confirmed`.
@@ -33,7 +36,7 @@ bool draw_central_panel(AppState& state, float opacity, platform::windows::Frame
         ImGui::SetCursorScreenPos(ImVec2(content.min.x, content.min.y));
         ImGui::BeginChild("##hud_content", ImVec2(std::max(content.width(), 1.0f), std::max(content.height(), 1.0f)),
                           false, ImGuiWindowFlags_NoBackground);
-        ui::draw_hud(state, opacity);
+        ui::hud::draw_hud(state, opacity);
         ImGui::EndChild();
         // Over the HUD, each when open: the SMART window, the termination dialog, the setup screen.
     }

@@ -14,7 +14,7 @@
 #include "platform/windows/window.h"
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
-#include "sensors/cpu/temperature_flag.h"
+#include "sensors/cpu/temperature.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/drive_list_source.h"
 #include "util/log.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "ui/toolkit/fonts.h"
 #include "util/log.h"
 
 namespace vorix::ui::font {
@@ -16,10 +17,6 @@ namespace {
 
 static_assert(sizeof(ImWchar) == sizeof(unsigned int), "the toolkit is built with 32-bit characters");
 
-// Every text size the HUD draws.
-constexpr std::array<float, 19> kBakedSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f, 11.5f, 12.0f,
-                                               12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 15.5f, 16.0f,
-                                               17.0f, 18.0f, 20.0f, 22.0f, 26.0f};
 // Process table rows, storage rows, the SMART window's values and the display names.
 constexpr std::array<float, 4> kOutsideTextSizes = {10.5f, 11.5f, 12.0f, 13.0f};
 constexpr float kDefaultSize = 13.0f;
@@ -131,7 +128,7 @@ std::optional<std::vector<unsigned char>> read_whole_file(const std::string& pat
 
 }  // namespace
 
-std::span<const float> baked_sizes() { return kBakedSizes; }
+std::span<const float> baked_sizes() { return toolkit::hud_text_sizes(); }
 std::span<const float> outside_text_sizes() { return kOutsideTextSizes; }
 std::u32string interface_characters() { return decode_utf8(kInterfaceText); }
 
@@ -176,7 +173,7 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, FontBake& bake) {
     const unsigned int* outside_ranges = bake.ranges[1].data();
 
     std::vector<BakedFont> fonts;
-    for (float size : kBakedSizes) {
+    for (float size : baked_sizes()) {
         const bool outside = std::find(kOutsideTextSizes.begin(), kOutsideTextSizes.end(), size) != kOutsideTextSizes.end();
         if (ImFont* f = add_family_font(atlas, bake, bake.definitions.proportional, size,
                                         outside ? outside_ranges : base_ranges, "proportional"))
@@ -208,6 +205,15 @@ void configure_fonts_with(ImGuiContext* ctx, const FileReader& read) {
     io.FontDefault = nullptr;
     for (const BakedFont& f : fonts)
         if (f.family == FontFamily::Proportional && f.size == kDefaultSize) io.FontDefault = f.font;
+    // The text layer looks its fonts up here; the strong style is the same face.
+    toolkit::FontSet& registry = toolkit::font_set();
+    registry.clear();
+    for (const BakedFont& f : fonts) {
+        const auto family = f.family == FontFamily::Monospace ? toolkit::FontFamily::Monospace
+                                                              : toolkit::FontFamily::Proportional;
+        registry.add(f.size, family, false, f.font);
+        registry.add(f.size, family, true, f.font);
+    }
     Installed& state = installed();
     state.bake = std::move(bake);  // the atlas reads the files when it is built
     state.fonts = std::move(fonts);

@@ -81,7 +81,7 @@ void configure_fonts(ImGuiContext* ctx);
 // The same with another source of files (tests).
 void configure_fonts_with(ImGuiContext* ctx, const FileReader& read);
 
-// What the last configure_fonts baked, for the text layer's font registry.
+// What the last configure_fonts baked; the text layer's registry (toolkit::font_set) holds the same.
 std::span<const BakedFont> installed_fonts();
 
 }  // namespace vorix::ui::font

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "support/captured_log.h"
+#include "ui/toolkit/fonts.h"
 
 using namespace vorix::ui::font;
 
@@ -73,6 +74,9 @@ TEST(Fonts, WithoutSystemFontsTheDefaultsStayAfterOneWarning) {
 TEST(Fonts, JapaneseGlyphsAreBaked) {
     auto cjk = read_file(kCjk);
     if (!cjk) GTEST_SKIP() << "no Noto Sans CJK here";
+    // The registry is process-wide: other suites' fonts come back afterwards.
+    const vorix::ui::toolkit::FontSet saved_registry = vorix::ui::toolkit::font_set();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* ctx = ImGui::CreateContext();
     const auto start = std::chrono::steady_clock::now();
     configure_fonts_with(ctx, reader({{"C:\\Windows\\Fonts\\meiryo.ttc", *cjk}}));
@@ -106,5 +110,10 @@ TEST(Fonts, JapaneseGlyphsAreBaked) {
     ImFont* mono = find(FontFamily::Monospace, 13.0f);
     EXPECT_NE(prop->FindGlyphNoFallback('i')->AdvanceX, prop->FindGlyphNoFallback('W')->AdvanceX);
     EXPECT_EQ(mono->FindGlyphNoFallback('i')->AdvanceX, mono->FindGlyphNoFallback('W')->AdvanceX);
+    // The text layer's registry holds the same fonts, the strong style included.
+    const auto resolved = vorix::ui::toolkit::font_set().resolve({12.0f, false, true});
+    EXPECT_EQ(resolved.font, find(FontFamily::Proportional, 12.0f));
     ImGui::DestroyContext(ctx);
+    ImGui::SetCurrentContext(previous);
+    vorix::ui::toolkit::font_set() = saved_registry;
 }
