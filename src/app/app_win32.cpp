@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "sensors/cpu/temperature.h"
 #include "ui/font.h"
 #include "ui/toolkit/context.h"
 
@@ -24,6 +25,8 @@ std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppStat
     factory.start_tray = [] { return platform::windows::tray::TrayHandle::start(); };
     factory.services.window_layer = &platform::windows::window::system_window_layer();
     factory.services.exit_process = [](int code) {
+        // The driver lets any local program reach hardware registers: never leave it running.
+        sensors::cpu::temperature::shutdown_temperature_driver();
         log::flush();
         ExitProcess(static_cast<UINT>(code));
     };

@@ -74,7 +74,9 @@ int main() {
         std::fflush(stderr);
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
+    sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
     const int code = app::startup::run_main(s);
+    sensors::cpu::temperature::shutdown_temperature_driver();
     log::flush();
     return code;
 }

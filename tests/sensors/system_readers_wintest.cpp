@@ -188,7 +188,7 @@ TEST(Win32Readers, PerReaderCost) {
 // The collector's own load at the default periods: process CPU time over a run of
 // VORIX_COLLECTOR_LOAD_SECONDS seconds (skipped when unset; a manual measurement).
 // VORIX_COLLECTOR_LOAD_WITHOUT lists readers to leave out (processor, memory, interfaces, echo,
-// ticks, power, displays) to see what each one adds.
+// ticks, power, displays, temperature, gpu, processes) to see what each one adds.
 TEST(Win32Readers, CollectorLoadAtDefaultPeriods) {
     const char* env = std::getenv("VORIX_COLLECTOR_LOAD_SECONDS");
     if (!env || std::atoi(env) <= 0) GTEST_SKIP() << "set VORIX_COLLECTOR_LOAD_SECONDS to measure";
@@ -211,6 +211,9 @@ TEST(Win32Readers, CollectorLoadAtDefaultPeriods) {
     drop("ticks", readers.ticks);
     drop("power", readers.power_status);
     drop("displays", readers.displays);
+    drop("temperature", readers.cpu_temperature);
+    drop("gpu", readers.gpu);
+    drop("processes", readers.processes);
     auto handle = manager::start_sensor_collector("127.0.0.1", manager::CollectorIntervals{}, std::move(readers));
     ASSERT_TRUE(handle.snapshot_receiver.recv_for(10s));  // set-up done, first snapshot out
     const auto cpu_start = cpu_100ns();
