@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine on a virtual 1920x1080 display, waits, saves a PNG of the
+# Runs a Windows program under Wine on a virtual display (VORIX_SCREEN, default 1920x1080), waits, saves a PNG of the
 # whole screen and stops the program.
 #
 #   scripts/screenshot.sh [-o out.png] [-w seconds] [program.exe [arguments...]]
@@ -96,7 +96,7 @@ mkdir -p "$(dirname "$out")"
 log="${out%.png}.log"
 export program work_dir out wait_seconds log WINE
 # Inside the virtual display: start the program, wait, take the picture, stop the program.
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c '
+xvfb-run -a -s "-screen 0 ${VORIX_SCREEN:-1920x1080}x24 -nolisten tcp" bash -c '
   cd "$work_dir"
   "$WINE" "$program" "$@" >"$log" 2>&1 &
   pid=$!

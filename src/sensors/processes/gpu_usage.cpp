@@ -163,8 +163,7 @@ IntelProcessMap IntelProcessGpuQuery::query() {
 }
 
 IntelProcessMap IntelProcessGpuQuery::fetch() {
-    if (!intel_adapter_) intel_adapter_ = gpu::first_intel_adapter(adapters_);
-    const auto& adapter = *intel_adapter_;
+    const auto adapter = gpu::first_intel_adapter(adapters_);
     if (!adapter) return {};
     const std::string script = intel_gpu_counter_script(gpu::luid_text(adapter->luid_high, adapter->luid_low));
     const auto run = runner_.run(platform::windows::powershell_request(powershell_exe_, script, time_limit_));

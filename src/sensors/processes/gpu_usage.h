@@ -57,9 +57,6 @@ private:
     std::chrono::milliseconds time_limit_;
     std::mutex mutex_;
     std::optional<std::pair<std::chrono::steady_clock::time_point, IntelProcessMap>> cache_;
-    // The Intel adapter, looked up once: adapters do not come and go during a run, and each
-    // lookup creates a DXGI factory, which is costly.
-    std::optional<std::optional<gpu::AdapterDesc>> intel_adapter_;
 };
 
 IntelProcessMap query_intel_process_gpu_usage();
