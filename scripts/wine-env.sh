@@ -24,7 +24,8 @@ wine_prefix_ready() {
 }
 
 # Japanese and Latin system fonts, as a Windows desktop has them. Noto Sans CJK also stands in
-# for Meiryo, one of the Japanese fonts the program reads by its fixed path.
+# for Meiryo, one of the Japanese fonts the program reads by its fixed path, and DejaVu Sans for
+# Segoe UI Emoji.
 wine_fonts_ready() {
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
@@ -35,6 +36,9 @@ wine_fonts_ready() {
   done
   local cjk=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
   [ -f "$cjk" ] && ln -sfn "$cjk" "$fonts/meiryo.ttc"
+  # DejaVu Sans stands in for Segoe UI Emoji, the symbol fallback (arrows, shapes, warning signs).
+  local sym=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  [ -f "$sym" ] && ln -sfn "$sym" "$fonts/seguiemj.ttf"
   return 0
 }
 
