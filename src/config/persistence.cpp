@@ -2,6 +2,7 @@
 
 #include "config/utf8.h"
 #include "util/log.h"
+#include "util/utf16.h"
 
 #include <system_error>
 #include <utility>
@@ -23,46 +24,12 @@ void remove_quietly(const fs::path& path) {
     fs::remove(path, ec);
 }
 
-#ifdef _WIN32
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-#endif
-
 }  // namespace
 
 std::string path_text(const fs::path& path) {
 #ifdef _WIN32
     const std::wstring& w = path.native();
-    std::string out;
-    out.reserve(w.size());
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        const char32_t u = static_cast<char16_t>(w[i]);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < w.size()) {
-            const char32_t low = static_cast<char16_t>(w[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : u);
-    }
-    return out;
+    return util::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
 #else
     return path.native();
 #endif

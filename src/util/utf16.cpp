@@ -1,7 +1,30 @@
 #include "util/utf16.h"
 
+#include <cstdint>
+
 namespace vorix::util {
 namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+}
+
+bool is_white_space(char16_t c) {
+    // Unicode White_Space, all of which lie in the BMP.
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
 
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -21,16 +44,7 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool is_white_space(char16_t c) {
-    // Unicode White_Space, all of which lie in the BMP.
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
-
-std::string utf16_to_utf8(std::u16string_view text) {
+std::string utf16_to_utf8_keep_nuls(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -41,10 +55,53 @@ std::string utf16_to_utf8(std::u16string_view text) {
                                  (static_cast<char32_t>(text[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            append_utf8(out, 0xFFFD);
+            append_utf8(out, kReplacement);
         } else {
             append_utf8(out, u);
         }
+    }
+    return out;
+}
+
+std::string utf16_to_utf8(std::u16string_view text) { return utf16_to_utf8_keep_nuls(until_nul(text)); }
+
+std::u16string utf8_to_utf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, cp = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, cp = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, cp = lead & 0x07, minimum = 0x10000;
+        } else {
+            out.push_back(static_cast<char16_t>(kReplacement));
+            ++i;
+            continue;
+        }
+        // The whole attempted sequence, however far it got, stands for one replacement.
+        std::size_t taken = 1;
+        while (taken < length && i + taken < text.size() &&
+               (static_cast<std::uint8_t>(text[i + taken]) & 0xC0) == 0x80) {
+            cp = (cp << 6) | (static_cast<std::uint8_t>(text[i + taken]) & 0x3F);
+            ++taken;
+        }
+        if (taken < length || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(static_cast<char16_t>(kReplacement));
+        } else {
+            append_utf16(out, cp);
+        }
+        i += taken;
     }
     return out;
 }

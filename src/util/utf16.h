@@ -1,5 +1,5 @@
-// UTF-16 texts from Windows (wide strings, fixed-size description buffers) turned into the
-// UTF-8 std::string the rest of the program uses. Portable: callers copy wchar_t buffers into
+// Conversions between the UTF-16 of Windows (wide strings, fixed-size description buffers) and
+// the UTF-8 std::string the rest of the program uses. Portable: callers copy wchar_t buffers into
 // std::u16string first.
 #pragma once
 
@@ -8,8 +8,19 @@
 
 namespace vorix::util {
 
-// Decodes UTF-16; every unpaired surrogate becomes U+FFFD.
+// Decodes UTF-16 up to the first NUL (the whole view when there is none); every unpaired
+// surrogate becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
+
+// The same for every unit of the view, NULs included (NUL-separated lists, counted buffers).
+std::string utf16_to_utf8_keep_nuls(std::u16string_view text);
+
+// Encodes UTF-8 as UTF-16; every ill-formed sequence (cut short, overlong, an encoded
+// surrogate, above U+10FFFF, a stray byte) becomes one U+FFFD.
+std::u16string utf8_to_utf16(std::string_view text);
+
+// Appends the UTF-8 form of one code point (a Unicode scalar value).
+void append_utf8(std::string& out, char32_t code_point);
 
 // The part of a fixed-size buffer before its first NUL (the whole buffer when there is none).
 std::u16string_view until_nul(std::u16string_view buffer);

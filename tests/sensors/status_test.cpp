@@ -2,12 +2,13 @@
 #include "sensors/monitors/monitor_rates.h"
 #include "sensors/power/power.h"
 #include "sensors/uptime/uptime.h"
-#include "sensors/utf16.h"
 #include "support/sensor_fakes.h"
+#include "util/utf16.h"
 
 #include <gtest/gtest.h>
 
 using namespace vorix::sensors;
+using vorix::util::utf16_to_utf8;
 
 TEST(Memory, SnapshotFigures) {
     const auto m = make_memory_snapshot(16ull << 30, 4ull << 30);

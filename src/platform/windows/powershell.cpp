@@ -1,11 +1,12 @@
 #include "platform/windows/powershell.h"
 
 #include "platform/windows/text.h"
+#include "util/utf16.h"
 
 namespace vorix::platform::windows {
 
 std::string encode_powershell_command(std::string_view script) {
-    const std::u16string wide = utf8_to_utf16(script);
+    const std::u16string wide = util::utf8_to_utf16(script);
     std::string bytes;
     bytes.reserve(wide.size() * 2);
     for (const char16_t unit : wide) {

@@ -1,6 +1,6 @@
 #include "sensors/disk/device_io.h"
 
-#include "sensors/disk/text.h"
+#include "util/utf16.h"
 
 #include <windows.h>
 
@@ -33,7 +33,7 @@ private:
 class Win32DeviceOpener final : public DeviceOpener {
 public:
     OpenResult open(std::string_view path, uint32_t desired_access) override {
-        const std::u16string wide = text::utf8_to_utf16(path);
+        const std::u16string wide = util::utf8_to_utf16(path);
         const std::wstring wpath(wide.begin(), wide.end());
         HANDLE h = CreateFileW(wpath.c_str(), desired_access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

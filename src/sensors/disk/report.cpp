@@ -1,6 +1,7 @@
 #include "sensors/disk/report.h"
 
 #include "sensors/disk/text.h"
+#include "util/utf16.h"
 
 #include <fmt/format.h>
 
@@ -609,7 +610,7 @@ private:
                         if (lo < 0xDC00 || lo > 0xDFFF) raise("lone leading surrogate in a \\u escape", esc);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
-                    append_utf8(out, cp);
+                    util::append_utf8(out, cp);
                     break;
                 }
                 default: raise("invalid escape in a string", esc);
@@ -631,24 +632,6 @@ private:
             ++pos_;
         }
         return v;
-    }
-
-    static void append_utf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
 
     // Skips one value of any shape, for a member the records do not have.

@@ -1,27 +1,11 @@
 #include "sensors/disk/text.h"
 
+#include "util/utf16.h"
+
 namespace vorix::sensors::disk::text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Decodes one scalar at `i`. Returns the bytes used; `ok` false means an ill-formed
 // sequence whose maximal valid prefix is the returned length (at least 1).
@@ -67,50 +51,11 @@ std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp, bool& o
 
 }  // namespace
 
-std::string utf16_to_utf8(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                ++i;
-            } else {
-                u = kReplacement;
-            }
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            u = kReplacement;
-        }
-        append_utf8(out, u);
-    }
-    return out;
-}
-
 std::u16string utf16_from_le_bytes(std::span<const uint8_t> bytes) {
     std::u16string out;
     out.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         out.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    return out;
-}
-
-std::u16string utf8_to_utf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        bool ok = false;
-        i += decode_utf8(text, i, cp, ok);
-        if (!ok) cp = kReplacement;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
     return out;
 }
 
@@ -156,7 +101,7 @@ std::string sanitize_utf8(std::string_view text) {
         bool ok = false;
         const std::size_t used = decode_utf8(text, i, cp, ok);
         if (ok) out.append(text.substr(i, used));
-        else append_utf8(out, kReplacement);
+        else util::append_utf8(out, kReplacement);
         i += used;
     }
     return out;

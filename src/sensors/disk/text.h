@@ -1,4 +1,5 @@
 // Small text helpers shared by the disk code: UTF-16 from Windows calls, ASCII case folding.
+// The UTF-8 / UTF-16 conversions themselves live in util/utf16.h.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,8 @@
 
 namespace vorix::sensors::disk::text {
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string utf16_to_utf8(std::u16string_view units);
 // UTF-16 held as little-endian bytes (registry values); an odd last byte is ignored.
 std::u16string utf16_from_le_bytes(std::span<const uint8_t> bytes);
-// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
-std::u16string utf8_to_utf16(std::string_view text);
 
 // Drops U+0000 at both ends.
 std::u16string_view trim_nuls(std::u16string_view units);

@@ -1,6 +1,6 @@
 #include "sensors/gpu/adapters.h"
 
-#include "platform/windows/text.h"
+#include "util/utf16.h"
 
 #include <fmt/format.h>
 
@@ -18,8 +18,7 @@ std::optional<AdapterDesc> first_intel_adapter(AdapterLister& lister) {
 std::string adapter_name(const AdapterDesc& adapter) {
     std::u16string_view units(adapter.description);
     if (units.size() > 128) units = units.substr(0, 128);
-    if (const auto nul = units.find(u'\0'); nul != std::u16string_view::npos) units = units.substr(0, nul);
-    return platform::windows::utf16_to_utf8(units);
+    return util::utf16_to_utf8(units);  // stops at the first NUL
 }
 
 std::string luid_text(std::int32_t high, std::uint32_t low) {

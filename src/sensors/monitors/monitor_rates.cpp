@@ -1,6 +1,6 @@
 #include "sensors/monitors/monitor_rates.h"
 
-#include "sensors/utf16.h"
+#include "util/utf16.h"
 
 namespace vorix::sensors::monitors {
 
@@ -8,7 +8,7 @@ std::vector<MonitorRate> monitor_rates_from(const std::vector<DisplayRecord>& re
     std::vector<MonitorRate> rates;
     for (const auto& r : records) {
         if (!r.info_ok || !r.mode_ok) continue;
-        rates.push_back({utf16_to_utf8(r.device_name), r.width, r.height, r.refresh_hz, r.primary});
+        rates.push_back({util::utf16_to_utf8(r.device_name), r.width, r.height, r.refresh_hz, r.primary});
     }
     return rates;
 }

@@ -1,5 +1,5 @@
 // Interface totals (interface table) joined with their unicast addresses, and ICMP echo.
-#include "sensors/utf16.h"
+#include "util/utf16.h"
 #include "sensors/win32/system_readers.h"
 
 #include <winsock2.h>
@@ -82,7 +82,7 @@ public:
         for (ULONG i = 0; i < table->NumEntries; ++i) {
             const MIB_IF_ROW2& r = table->Table[i];
             network::InterfaceRow row;
-            row.totals.name = utf16_to_utf8(
+            row.totals.name = util::utf16_to_utf8(
                 std::u16string_view(reinterpret_cast<const char16_t*>(r.Alias), IF_MAX_STRING_SIZE + 1));
             row.totals.received = r.InOctets;
             row.totals.transmitted = r.OutOctets;

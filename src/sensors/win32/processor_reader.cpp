@@ -2,7 +2,7 @@
 // them all), clocks from the power information query, the brand from CPUID, and the
 // processor-core relationship records.
 #include "sensors/cpu/topology.h"
-#include "sensors/utf16.h"
+#include "util/utf16.h"
 #include "sensors/win32/system_readers.h"
 
 #include <windows.h>
@@ -111,7 +111,7 @@ public:
         DWORD size = sizeof(name);
         if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                          L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) == ERROR_SUCCESS) {
-            return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(name), 128));
+            return util::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(name), 128));
         }
         return {};
     }

@@ -1,12 +1,16 @@
 #include "platform/windows/powershell.h"
 #include "platform/windows/process_runner.h"
 #include "platform/windows/text.h"
+#include "util/utf16.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vorix::platform::windows {
 namespace {
+
+using util::utf16_to_utf8;
+using util::utf8_to_utf16;
 
 TEST(CommandLine, ArgumentsAreQuotedForTheRuntimeParser) {
     struct Case {

@@ -1,8 +1,11 @@
 #include "sensors/disk/text.h"
+#include "util/utf16.h"
 
 #include <gtest/gtest.h>
 
 using namespace vorix::sensors::disk::text;
+using vorix::util::utf16_to_utf8;
+using vorix::util::utf8_to_utf16;
 
 TEST(DiskText, Utf8Validation) {
     const std::pair<std::string, bool> cases[] = {

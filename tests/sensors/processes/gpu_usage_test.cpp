@@ -1,6 +1,6 @@
 #include "sensors/processes/gpu_usage.h"
 
-#include "platform/windows/text.h"
+#include "util/utf16.h"
 #include "support/fake_adapters.h"
 #include "support/fake_nvml.h"
 
@@ -108,7 +108,7 @@ std::string decode_utf16le_base64(const std::string& text) {
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                               (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
-    return platform::windows::utf16_to_utf8(units);
+    return util::utf16_to_utf8(units);
 }
 
 struct IntelQueryFixture : ::testing::Test {

@@ -1,6 +1,7 @@
 #include "sensors/disk/enumeration/drive_filter.h"
 
 #include "sensors/disk/text.h"
+#include "util/utf16.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,7 @@ bool is_excluded_drive(char letter, VolumeQueries& queries) {
         // The four words are ASCII, and no other character lower-cases to an ASCII sequence
         // that could complete one of them, so ASCII folding decides the same as full folding.
         const std::string lower = text::ascii_lower(
-            text::utf16_to_utf8(text::trim_nuls(std::u16string_view(label.data(), label.size()))));
+            util::utf16_to_utf8_keep_nuls(text::trim_nuls(std::u16string_view(label.data(), label.size()))));
         for (std::string_view word : {"google drive", "onedrive", "virtual", "dropbox"})
             if (lower.find(word) != std::string::npos) return true;
     }
@@ -38,7 +39,7 @@ bool is_excluded_drive(char letter, VolumeQueries& queries) {
     std::array<char16_t, 1024> target{};
     const uint32_t units = std::min<uint32_t>(queries.dos_device(letter, target), target.size());
     if (units == 0) return false;
-    const std::string device = text::utf16_to_utf8(std::u16string_view(target.data(), units));
+    const std::string device = util::utf16_to_utf8_keep_nuls(std::u16string_view(target.data(), units));
     const bool disk_volume = device.find("HarddiskVolume") != std::string::npos ||
                              device.find("PhysicalDrive") != std::string::npos;
     return !disk_volume;

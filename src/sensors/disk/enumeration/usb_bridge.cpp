@@ -1,6 +1,7 @@
 #include "sensors/disk/enumeration/usb_bridge.h"
 
 #include "sensors/disk/text.h"
+#include "util/utf16.h"
 
 #include <algorithm>
 #include <array>
@@ -69,11 +70,11 @@ std::u16string instance_id_from_registry(std::span<const uint8_t> buffer, uint32
     std::u16string id = text::utf16_from_le_bytes(buffer.first(units * 2));
     if (!id.empty()) id.pop_back();
     // Unpaired surrogates become U+FFFD.
-    return text::utf8_to_utf16(text::utf16_to_utf8(id));
+    return util::utf8_to_utf16(util::utf16_to_utf8_keep_nuls(id));
 }
 
 std::string normalize_device_id(std::u16string_view buffer) {
-    return text::ascii_upper(text::utf16_to_utf8(text::trim_nuls(buffer)));
+    return text::ascii_upper(util::utf16_to_utf8_keep_nuls(text::trim_nuls(buffer)));
 }
 
 std::optional<uint16_t> parse_usb_id(std::string_view upper_id, std::string_view marker) {
