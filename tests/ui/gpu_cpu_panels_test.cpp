@@ -1,4 +1,5 @@
 #include "support/headless_ui.h"
+#include "support/text_frame.h"
 #include "ui/hud/cpu_panel.h"
 #include "ui/hud/gpu_panel.h"
 #include "ui/hud/palette.h"
@@ -71,24 +72,8 @@ TEST(GpuTexts, ClocksMemoryAndIntelLoad) {
     }
 }
 
-struct PanelFrame : ::testing::Test {
-    HeadlessUi ui{ImVec2(364, 400)};
-    const tk::DrawRecorder& rec() const { return ui.recorder(); }
-    const tk::DrawRecord& text(std::string_view t) const {
-        const tk::DrawRecord* r = rec().find_text(t);
-        if (r == nullptr) {
-            ADD_FAILURE() << "missing text: " << t;
-            static tk::DrawRecord none;
-            return none;
-        }
-        return *r;
-    }
-    void expect_style(std::string_view t, float size, bool mono, bool strong, tk::Color colour) const {
-        const tk::DrawRecord& r = text(t);
-        EXPECT_EQ(r.style, (tk::TextStyle{size, mono, strong})) << t;
-        EXPECT_EQ(r.colour, colour) << t;
-    }
-    bool right_aligned(std::string_view t) const { return std::abs(text(t).rect.max.x - 364.0f) < 0.01f; }
+struct PanelFrame : vorix::testing::TextFrame {
+    PanelFrame() : TextFrame(364, 400) {}
     bool has_text_starting(std::string_view prefix) const {
         for (const auto& t : rec().texts())
             if (t.rfind(prefix, 0) == 0) return true;

@@ -1,4 +1,5 @@
 #include "support/headless_ui.h"
+#include "support/text_frame.h"
 #include "ui/hud/palette.h"
 #include "ui/hud/power_panel.h"
 #include "ui/hud/status_panels.h"
@@ -92,27 +93,8 @@ TEST(StatusTexts, PowerReadings) {
 
 // ------------------------------------------------------------------ frames
 
-struct StatusFrame : ::testing::Test {
-    HeadlessUi ui{ImVec2(400, 300)};
-    const tk::DrawRecorder& rec() const { return ui.recorder(); }
-
-    // The text's record, failing the test when it is missing.
-    const tk::DrawRecord& text(std::string_view t) const {
-        const tk::DrawRecord* r = rec().find_text(t);
-        if (r == nullptr) {
-            ADD_FAILURE() << "missing text: " << t;
-            static tk::DrawRecord none;
-            return none;
-        }
-        return *r;
-    }
-    void expect_style(std::string_view t, float size, bool mono, bool strong, tk::Color colour) const {
-        const tk::DrawRecord& r = text(t);
-        EXPECT_EQ(r.style, (tk::TextStyle{size, mono, strong})) << t;
-        EXPECT_EQ(r.colour, colour) << t;
-    }
-    // Whether the text ends at the row's right edge.
-    bool right_aligned(std::string_view t) const { return std::abs(text(t).rect.max.x - 400.0f) < 0.01f; }
+struct StatusFrame : vorix::testing::TextFrame {
+    StatusFrame() : TextFrame(400, 300) {}
 };
 
 TEST_F(StatusFrame, Memory) {
