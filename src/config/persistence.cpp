@@ -1,6 +1,6 @@
 #include "config/persistence.h"
 
-#include "config/utf8.h"
+#include "util/utf16.h"
 #include "util/log.h"
 #include "util/utf16.h"
 
@@ -58,7 +58,7 @@ void ConfigStore::migrate_legacy(const fs::path& file) {
     if (!legacy || is_missing(*legacy)) return;
     log::info(kLogTarget, "Legacy config found at {}. Migrating to {}", path_text(*legacy), path_text(file));
     auto bytes = env_.read_file(*legacy);
-    if (!bytes.ok() || !detail::is_valid_utf8(*bytes.value)) return;
+    if (!bytes.ok() || !util::is_valid_utf8(*bytes.value)) return;
     if (auto error = write_replacing(file, *bytes.value)) {
         log::warn(kLogTarget, "Failed to copy legacy config to new location: {}", *error);
         return;
@@ -81,7 +81,7 @@ WidgetConfig ConfigStore::load_config() {
     }
 
     auto bytes = env_.read_file(file);
-    if (bytes.ok() && !detail::is_valid_utf8(*bytes.value))
+    if (bytes.ok() && !util::is_valid_utf8(*bytes.value))
         bytes = Result<std::string>::failure("stream did not contain valid UTF-8");
     if (!bytes.ok()) {
         log::warn(kLogTarget, "Failed to read config file: {}. Using default settings. Error: {}", path_text(file),

@@ -2,7 +2,7 @@
 // earlier releases: exact key names, unknown keys ignored, required keys reported in declared
 // order, records also accepted as arrays of their values. The writer produces one fixed form so
 // that saves are stable and readable.
-#include "config/utf8.h"
+#include "util/utf16.h"
 #include "config/widget_config.h"
 #include "util/format.h"
 
@@ -450,7 +450,7 @@ private:
         out_ += '\n';
     }
     std::string string_text(std::string_view key, const std::string& v) {
-        if (!detail::is_valid_utf8(v)) fail(fmt::format("invalid UTF-8 in the value of `{}`", key));
+        if (!util::is_valid_utf8(v)) fail(fmt::format("invalid UTF-8 in the value of `{}`", key));
         return quote(v);
     }
     void fail(std::string message) {

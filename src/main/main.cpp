@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "display/enumeration.h"
 #include "platform/windows/single_instance.h"
+#include "platform/windows/text_win32.h"
 #include "platform/windows/window.h"
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
@@ -21,20 +22,12 @@
 
 namespace {
 
-std::string narrow(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
-    return out;
-}
-
 std::vector<std::string> command_line_args() {
     std::vector<std::string> args;
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(narrow(argv[i]));
+    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv[i]));
     LocalFree(argv);
     return args;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "renderer/backend_win32.h"
+#include "platform/windows/text_win32.h"
 #include "util/log.h"
 
 namespace vorix::renderer {
@@ -31,13 +32,7 @@ using CreateDcompDeviceFn = HRESULT(WINAPI*)(IUnknown*, REFIID, void**);
 
 std::string hr_text(HRESULT hr) { return fmt::format("HRESULT 0x{:08X}", static_cast<std::uint32_t>(hr)); }
 
-std::string narrow(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
+using platform::windows::narrow;
 
 HMODULE load_system_library(const wchar_t* name) {
     return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

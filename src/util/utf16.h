@@ -22,6 +22,12 @@ std::u16string utf8_to_utf16(std::string_view text);
 // Appends the UTF-8 form of one code point (a Unicode scalar value).
 void append_utf8(std::string& out, char32_t code_point);
 
+// Strict UTF-8: rejects overlong forms, surrogates, code points above U+10FFFF and cut-off
+// sequences. On failure *bad_offset (when given) is the offset of the first bad sequence.
+bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
+// The text with every ill-formed sequence (its maximal valid prefix) replaced by U+FFFD.
+std::string sanitize_utf8(std::string_view text);
+
 // The part of a fixed-size buffer before its first NUL (the whole buffer when there is none).
 std::u16string_view until_nul(std::u16string_view buffer);
 

@@ -9,6 +9,7 @@
 
 #include "platform/windows/tray.h"
 #include "platform/windows/window_layer.h"
+#include "platform/windows/text_win32.h"
 #include "util/log.h"
 
 namespace vorix::platform::windows::tray {
@@ -18,13 +19,7 @@ static_assert(sizeof(NOTIFYICONDATAW) == 976, "the notification data the shell e
 
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-std::wstring widen(const char* utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(std::wcslen(out.c_str()));
-    return out;
-}
+using platform::windows::widen;
 
 NOTIFYICONDATAW icon_data(HWND tray, HICON icon) {
     NOTIFYICONDATAW data{};

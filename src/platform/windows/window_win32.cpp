@@ -18,6 +18,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 #include "renderer/backend_win32.h"
+#include "platform/windows/text_win32.h"
 #include "util/log.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -26,14 +27,6 @@ namespace vorix::platform::windows {
 namespace {
 
 using Clock = FramePacer::Clock;
-
-std::wstring widen(std::string_view text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 std::string last_error_text() { return fmt::format("error {}", GetLastError()); }
 

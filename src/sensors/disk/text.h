@@ -2,6 +2,8 @@
 // The UTF-8 / UTF-16 conversions themselves live in util/utf16.h.
 #pragma once
 
+#include "util/utf16.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,11 +21,8 @@ std::u16string_view trim_nuls(std::u16string_view units);
 std::string ascii_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 
-// Whether `text` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
-// On failure, `bad_offset` receives the offset of the first byte that does not fit.
-bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
-
-// Replaces every ill-formed sequence with U+FFFD.
-std::string sanitize_utf8(std::string_view text);
+// Strict UTF-8 checks live with the other conversions.
+using util::is_valid_utf8;
+using util::sanitize_utf8;
 
 }  // namespace vorix::sensors::disk::text
