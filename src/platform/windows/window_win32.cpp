@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "display/enumeration.h"
 #include "platform/windows/frame_pacing.h"
 #include "platform/windows/icon.h"
 #include "platform/windows/window.h"
@@ -29,21 +30,6 @@ namespace {
 using Clock = FramePacer::Clock;
 
 std::string last_error_text() { return fmt::format("error {}", GetLastError()); }
-
-// Per-monitor DPI awareness must be in place before the first window exists: v2 where the
-// system has it (Windows 10 1703 and later), else the first version.
-void enable_per_monitor_dpi_awareness() {
-    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    auto set_context = reinterpret_cast<SetContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    if (set_context) {
-        if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-        if (GetLastError() == ERROR_ACCESS_DENIED) return;  // already set for this process
-        if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return;
-    }
-    SetProcessDPIAware();
-}
 
 float window_dpi_scale(HWND hwnd) {
     using GetDpiFn = UINT(WINAPI*)(HWND);
@@ -212,7 +198,8 @@ public:
     ~Shell() { teardown(); }
 
     RunResult run(const AppCreator& creator) {
-        enable_per_monitor_dpi_awareness();
+        // Per-monitor DPI awareness must be in place before the first window exists.
+        display::enumeration::enable_per_monitor_dpi_awareness();
         if (std::string error = register_class(); !error.empty()) return {error};
 
         IMGUI_CHECKVERSION();
