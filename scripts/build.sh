@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${VORIX_JOBS:-$(nproc)}
 cfg() {  # dir, extra args...
   local dir=$1; shift
   if [ ! -f "$root/build/$dir/build.ninja" ]; then

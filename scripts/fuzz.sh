@@ -10,7 +10,7 @@ if [ ! -f "$root/build/fuzz/build.ninja" ]; then
     -DVORIX_FUZZ=ON -DVORIX_BUILD_TESTS=OFF -DVORIX_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null || exit 1
 fi
-cmake --build "$root/build/fuzz" --target fuzzers -j "$(nproc)" >/dev/null || exit 1
+cmake --build "$root/build/fuzz" --target fuzzers -j "${VORIX_JOBS:-$(nproc)}" >/dev/null || exit 1
 status=0
 mkdir -p "$root/fuzz/crashes"
 for src in "$root"/fuzz/*_fuzz.cpp; do

@@ -5,7 +5,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" || exit 1
 source "$root/scripts/wine-env.sh"
-jobs=$(nproc)
+jobs=${VORIX_JOBS:-$(nproc)}
 status=0
 
 echo "== native tests"
