@@ -108,6 +108,17 @@ AreaAt::~AreaAt() {
     window_->DC.CursorPos = saved_cursor_;
 }
 
+ChildAt::ChildAt(const char* id, const Rect& rect) : saved_cursor_(ImGui::GetCursorScreenPos()) {
+    ImGui::SetCursorScreenPos(rect.min);
+    ImGui::BeginChild(id, ImVec2(ImMax(rect.width(), 1.0f), ImMax(rect.height(), 1.0f)), false,
+                      ImGuiWindowFlags_NoBackground);
+}
+
+ChildAt::~ChildAt() {
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(saved_cursor_);
+}
+
 HStack::HStack(float spacing_x, float spacing_y) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing_x, spacing_y));
 }
@@ -270,7 +281,7 @@ Rect HudRow::end() {
             case Kind::Custom: break;
         }
     };
-    float height = 0.0f;
+    float height = min_height_;
     for (auto* side : {&left_, &right_})
         for (auto& item : side->items_) {
             measure(item);

@@ -79,6 +79,19 @@ private:
     float saved_content_max_x_, saved_work_max_x_, saved_content_max_y_;
 };
 
+// A child window placed at `rect` whatever the parent's cursor: its content is clipped to the
+// rectangle, with no background, border or padding. The parent's cursor is left where it was.
+class ChildAt {
+public:
+    ChildAt(const char* id, const Rect& rect);
+    ~ChildAt();
+    ChildAt(const ChildAt&) = delete;
+    ChildAt& operator=(const ChildAt&) = delete;
+
+private:
+    ImVec2 saved_cursor_;
+};
+
 // A left-to-right run of items (usually Columns) with its own item spacing; call next()
 // before every item.
 class HStack {
@@ -171,6 +184,8 @@ public:
         has_right_ = true;
         return right_;
     }
+    // The row is at least this high; its items are centred on that height.
+    void set_min_height(float h) { min_height_ = h; }
     // Lays the row out and draws it; the destructor does it when not called. Returns the
     // row's rectangle.
     Rect end();
@@ -181,6 +196,7 @@ private:
     RowSide left_, right_;
     bool has_right_ = false;
     bool ended_ = false;
+    float min_height_ = 0.0f;
 };
 
 // ------------------------------------------------------------------ frames

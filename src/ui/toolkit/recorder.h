@@ -26,6 +26,9 @@ enum class RecordKind : unsigned char {
     Polyline,      // a plot line: text is its name, points its screen points
     Button,        // text is its label, rect its box, colour its text colour
     Plot,          // text is its id, rect its whole area
+    Checkbox,      // text is its label, rect the box with the label
+    Slider,        // text is the value text, rect the slider's frame
+    Combo,         // text is the preview, rect the closed box
 };
 
 struct Rect {
@@ -55,7 +58,8 @@ public:
     void clear() { records.clear(); }
     // Records of one kind, in drawing order.
     std::vector<const DrawRecord*> of(RecordKind kind) const;
-    // The first label, text or button record whose text equals `text`, or null.
+    // The first label, text, button, check box, slider or combo record whose text equals
+    // `text`, or null.
     const DrawRecord* find_text(std::string_view text) const;
     // Texts of every label and painted text, in drawing order.
     std::vector<std::string> texts() const;

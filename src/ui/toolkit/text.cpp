@@ -70,6 +70,25 @@ Rect label(const RichText& t) {
     return r;
 }
 
+Rect wrapped_label(const RichText& t) {
+    const ResolvedFont f = font_set().resolve(t.style);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 pos = window->DC.CursorPos;
+    const float wrap = ImMax(ImGui::GetContentRegionAvail().x, 1.0f);
+    ImVec2 size(0, 0);
+    if (f.font != nullptr)
+        size = f.font->CalcTextSizeA(f.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size());
+    size.x = IM_FLOOR(size.x + 0.99999f);
+    const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
+    if (f.font != nullptr && !t.text.empty())
+        window->DrawList->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(),
+                                  t.text.data() + t.text.size(), wrap);
+    record_text(RecordKind::Label, t, r);
+    return r;
+}
+
 Rect label(const RichText& t, std::string_view hover_text) {
     const Rect r = label(t);
     if (!hover_text.empty() && ImGui::IsItemHovered()) {

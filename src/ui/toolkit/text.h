@@ -41,6 +41,10 @@ Rect label(const RichText& t);
 // The same, with a hover text shown as a tooltip while the label is hovered.
 Rect label(const RichText& t, std::string_view hover_text);
 
+// A text laid out as one item at the cursor, broken into lines at the available width
+// (between words where it can, inside a long word where it must). Returns its rectangle.
+Rect wrapped_label(const RichText& t);
+
 // Alignment of a painted text against its anchor point.
 enum class Align : unsigned char { Min, Center, Max };
 struct Anchor {
