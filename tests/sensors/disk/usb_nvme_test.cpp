@@ -15,6 +15,10 @@ using vorix::test::FakeDisk;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
 using vorix::test::InputMatch;
+using vorix::test::descriptor_sense;
+using vorix::test::fixed_sense;
+using vorix::test::buffered_pass_through_reply;
+using vorix::test::direct_pass_through_reply;
 
 namespace {
 
@@ -36,27 +40,6 @@ std::vector<uint8_t> page(uint16_t kelvin, uint8_t warning = 0, uint8_t used = 7
     f.percentage_used = used;
     f.sensor_kelvin = {kelvin, 330, 0, 0, 0, 0, 0, 0};
     return vorix::test::nvme_health_page(f);
-}
-
-std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq) {
-    std::vector<uint8_t> s(18, 0);
-    s[0] = 0x70;
-    s[2] = key;
-    s[12] = asc;
-    s[13] = ascq;
-    return s;
-}
-
-FakeReply direct(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense));
-    r.direct_data = std::move(data);
-    return r;
-}
-FakeReply buffered(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense)).patch(88, std::move(data));
-    return r;
 }
 
 PhysicalDiskInfo usb_disk(std::optional<uint16_t> vid = {}, std::optional<uint16_t> pid = {}) {
@@ -140,11 +123,11 @@ TEST(UsbNvmeBridgeProvider, VariantOutcomes) {
     };
     const Case cases[] = {
         {"ASMedia answers directly: nothing else is sent", usb_disk(),
-         {{kDirect, op(0xE6), direct(0, page(310))}},
+         {{kDirect, op(0xE6), direct_pass_through_reply(0, page(310))}},
          {succeeded(kAsmedia, 0xE6, 310, "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 310 K, Temp: 36.9°C)")},
          "USB NVMe (ASMedia ASM2362 (0xE6))", 310, 1, 0},
         {"CHECK CONDITION is not retried buffered; JMicron withheld; Realtek answers", usb_disk(),
-         {{kDirect, op(0xE6), direct(2, {}, fixed_sense(5, 0x20, 0))}, {kDirect, op(0xFC), direct(0, page(300))}},
+         {{kDirect, op(0xE6), direct_pass_through_reply(2, {}, fixed_sense(5, 0x20, 0))}, {kDirect, op(0xFC), direct_pass_through_reply(0, page(300))}},
          {failed(kAsmedia, 0xE6, 2, 0, 5, 0x20, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x20, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(),
@@ -155,44 +138,44 @@ TEST(UsbNvmeBridgeProvider, VariantOutcomes) {
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 2},
         {"direct call fails, buffered CHECK CONDITION: the direct call's error", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(2, {}, fixed_sense(0x25, 0x24, 0x01))}},
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(2, {}, fixed_sense(0x25, 0x24, 0x01))}},
          {failed(kAsmedia, 0xE6, 2, 1, 5, 0x24, 1,
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x24, ASCQ=0x01, Win32Error=1"),
           jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 2},
         {"descriptor-format sense is read at its own offsets", usb_disk(),
-         {{kDirect, op(0xE6), direct(2, {}, {0x72, 0x05, 0x20, 0x00})}},
+         {{kDirect, op(0xE6), direct_pass_through_reply(2, {}, {0x72, 0x05, 0x20, 0x00})}},
          {failed(kAsmedia, 0xE6, 2, 0, 5, 0x20, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x20, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 1},
         {"direct call fails, buffered delivers the page", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(0, page(320, 0x01))}},
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(0, page(320, 0x01))}},
          {succeeded(kAsmedia, 0xE6, 320, "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 320 K, Temp: 46.9°C)")},
          "USB NVMe (ASMedia ASM2362 (0xE6))", 320, 1, 1},
         {"buffered status 0 with an empty page: error 0", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(0)}},
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(0)}},
          {failed(kAsmedia, 0xE6, 0, 0, {}, {}, {},
                  "USB NVMe passthrough failed: ScsiStatus=0, SenseKey=0x00, ASC=0x00, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 2},
         {"a variant whose own call succeeded carries no earlier error", usb_disk(),
-         {{kDirect, op(0xFC), direct(2)}},
+         {{kDirect, op(0xFC), direct_pass_through_reply(2)}},
          {kAsmediaBothCallsFail, jmicron_withheld(),
           failed(kRealtek, 0xFC, 2, 0, {}, {}, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x00, ASC=0x00, ASCQ=0x00, Win32Error=0")},
          "USB NVMe (Failed)", std::nullopt, 2, 1},
         {"identified JMS583: the JMicron command is sent", kJms583,
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail,
           succeeded(kJmicron, 0xA1, 305, "NVMe Health Log read successful via JMicron JMS583 (0xA1) (Raw: 305 K, Temp: 31.9°C)")},
          "USB NVMe (JMicron JMS583 (0xA1))", 305, 2, 1},
         {"JMicron SATA bridge (JMS578): withheld", usb_disk(0x152D, 0x0578),
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 2},
         {"ASMedia NVMe bridge: withheld", usb_disk(0x174C, 0x2362),
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
          "USB NVMe (Failed)", std::nullopt, 2, 2},
     };
@@ -232,7 +215,7 @@ TEST(UsbNvmeBridgeProvider, CompositeTemperatureMustLieStrictlyBetweenZeroAndHun
     for (const auto& [kelvin, accepted] : cases) {
         SCOPED_TRACE(kelvin);
         FakeDisks disks;
-        disks.add(kPath).on(kDirect, op(0xE6), direct(0, page(kelvin, 0x02))).otherwise(FakeReply::failure(1));
+        disks.add(kPath).on(kDirect, op(0xE6), direct_pass_through_reply(0, page(kelvin, 0x02))).otherwise(FakeReply::failure(1));
         const auto r = UsbNvmeBridgeProvider(disks).read(usb_disk());
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r->temperature_celsius.has_value(), accepted);

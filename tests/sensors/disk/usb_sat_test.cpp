@@ -16,6 +16,10 @@ using vorix::test::FakeDisk;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
 using vorix::test::InputMatch;
+using vorix::test::descriptor_sense;
+using vorix::test::fixed_sense;
+using vorix::test::buffered_pass_through_reply;
+using vorix::test::direct_pass_through_reply;
 using vorix::test::property_is;
 using vorix::test::temperature_reply;
 
@@ -28,29 +32,6 @@ constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 
 // A variant by its first two CDB bytes (SAT12 and ASM1352R differ in the second).
 std::vector<InputMatch> cdb(uint8_t op, uint8_t second) { return {{36, {op, second}}}; }
-
-std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq) {
-    std::vector<uint8_t> s(18, 0);
-    s[0] = 0x70;
-    s[2] = key;
-    s[7] = 10;
-    s[12] = asc;
-    s[13] = ascq;
-    return s;
-}
-std::vector<uint8_t> descriptor_sense(uint8_t key, uint8_t asc, uint8_t ascq) { return {0x72, key, asc, ascq}; }
-
-FakeReply direct(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense));
-    r.direct_data = std::move(data);
-    return r;
-}
-FakeReply buffered(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense)).patch(88, std::move(data));
-    return r;
-}
 
 std::vector<uint8_t> block(const std::vector<AtaAttributeFigures>& attributes) {
     return vorix::test::ata_smart_block(16, attributes);
@@ -189,7 +170,7 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
         std::optional<uint8_t> wear;
         std::size_t direct_calls, buffered_calls;
     };
-    const auto sat12_40 = std::tuple{kDirect, cdb(0xA1, 0x08), direct(0, block(kTemp40))};
+    const auto sat12_40 = std::tuple{kDirect, cdb(0xA1, 0x08), direct_pass_through_reply(0, block(kTemp40))};
     const auto sat12_success = variant("SAT12", 0xA1, "SUCCESS", 0, 0, {}, {}, {}, "SAT12 SMART READ DATA success. Temp: 40.0°C");
     auto with_temperature = [](ProviderDiagnostic d, uint8_t attribute, float t) {
         d.attribute_id = attribute;
@@ -199,8 +180,8 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
     };
     const Case cases[] = {
         {"zero block directly, CHECK CONDITION buffered (fixed sense), then SAT12 answers",
-         {{kDirect, cdb(0x85, 0x08), direct(0, {})},
-          {kBuffered, cdb(0x85, 0x08), buffered(2, {}, fixed_sense(5, 0x20, 0))},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, {})},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(2, {}, fixed_sense(5, 0x20, 0))},
           sat12_40},
          {variant("SAT16", 0x85, "FAILED", 2, 0, 5, 0x20, 0,
                   "SAT16 pass-through failed (ScsiStatus: 0x02, SenseKey: Some(5), ASC: Some(32), ASCQ: Some(0), "
@@ -209,7 +190,7 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
          "SAT12", 40.0f, {}, 2, 1},
         {"direct call fails, buffered CHECK CONDITION with descriptor sense",
          {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)},
-          {kBuffered, cdb(0x85, 0x08), buffered(2, {}, descriptor_sense(0x05, 0x24, 0x01))},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(2, {}, descriptor_sense(0x05, 0x24, 0x01))},
           sat12_40},
          {variant("SAT16", 0x85, "FAILED", 2, 0, 5, 0x24, 1,
                   "SAT16 pass-through failed (ScsiStatus: 0x02, SenseKey: Some(5), ASC: Some(36), ASCQ: Some(1), "
@@ -217,42 +198,42 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
           with_temperature(sat12_success, 194, 40.0f)},
          "SAT12", 40.0f, {}, 2, 1},
         {"status without sense data: sense None",
-         {{kDirect, cdb(0x85, 0x08), direct(2)}, {kBuffered, cdb(0x85, 0x08), buffered(8)}, sat12_40},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(2)}, {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(8)}, sat12_40},
          {variant("SAT16", 0x85, "FAILED", 8, 0, {}, {}, {},
                   "SAT16 pass-through failed (ScsiStatus: 0x08, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
          "SAT12", 40.0f, {}, 2, 1},
         {"data under a CHECK CONDITION is not taken; the failed buffered call is recorded",
-         {{kDirect, cdb(0x85, 0x08), direct(2, block(kTemp40), fixed_sense(4, 0x44, 0))}, sat12_40},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(2, block(kTemp40), fixed_sense(4, 0x44, 0))}, sat12_40},
          {variant("SAT16", 0x85, "FAILED", 0, 50, {}, {}, {},
                   "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 50)"),
           with_temperature(sat12_success, 194, 40.0f)},
          "SAT12", 40.0f, {}, 2, 1},
         {"direct call fails, buffered delivers the block",
-         {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)}, {kBuffered, cdb(0x85, 0x08), buffered(0, block(kTemp40))}},
+         {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)}, {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(0, block(kTemp40))}},
          {with_temperature(variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {},
                                    "SAT16 SMART READ DATA success. Temp: 40.0°C"),
                            194, 40.0f)},
          "SAT16", 40.0f, {}, 1, 1},
         {"temperature from 190 names 190",
-         {{kDirect, cdb(0x85, 0x08), direct(0, block({{190, 0x22, 67, 50, 33}}))}},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, block({{190, 0x22, 67, 50, 33}}))}},
          {with_temperature(variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {},
                                    "SAT16 SMART READ DATA success. Temp: 33.0°C"),
                            190, 33.0f)},
          "SAT16", 33.0f, {}, 1, 0},
         {"no temperature attribute, life 80",
-         {{kDirect, cdb(0x85, 0x08), direct(0, block({{202, 0x30, 80, 80, 0}}))}},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, block({{202, 0x30, 80, 80, 0}}))}},
          {variant("SAT16", 0x85, "SMART_READ_SUCCESS (TEMPERATURE_ATTRIBUTE_NOT_FOUND)", 0, 0, {}, {}, {},
                   "SAT16: SMART read succeeded, but attribute 194/190 was not found")},
          "SAT16", std::nullopt, 20, 1, 0},
         {"non-zero block without attributes fails the variant without a buffered retry",
-         {{kDirect, cdb(0x85, 0x08), direct(0, {16, 0})}, sat12_40},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, {16, 0})}, sat12_40},
          {variant("SAT16", 0x85, "FAILED", 0, 0, {}, {}, {},
                   "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
          "SAT12", 40.0f, {}, 2, 0},
         {"last variant: Cypress",
-         {{kDirect, cdb(0x24, 0x24), direct(0, block(kTemp40))}},
+         {{kDirect, cdb(0x24, 0x24), direct_pass_through_reply(0, block(kTemp40))}},
          {},
          "Cypress", 40.0f, {}, 7, 6},
     };

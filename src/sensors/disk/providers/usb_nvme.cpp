@@ -10,6 +10,7 @@
 #include "sensors/disk/providers/usb_nvme.h"
 
 #include "sensors/disk/enumeration/usb_bridge.h"
+#include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/scsi_pass_through.h"
 #include "sensors/disk/smart/nvme_health.h"
 #include "sensors/disk/storage_layout.h"
@@ -76,13 +77,9 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
     std::vector<ProviderDiagnostic> records;
     device::OpenResult opened = device::open_with_fallback(opener_, disk.device_path);
     if (!opened.device) {
-        ProviderDiagnostic d;
-        d.provider_name = "USB NVMe Bridge";
-        d.result = "FAILED";
-        d.win32_error = opened.last_error;
-        d.detail = fmt::format("Failed to open handle to USB NVMe drive {} (Win32Error: {})", disk.device_path,
-                               opened.last_error);
-        records.push_back(std::move(d));
+        records.push_back(failed_attempt("USB NVMe Bridge", opened.last_error,
+                                         fmt::format("Failed to open handle to USB NVMe drive {} (Win32Error: {})",
+                                                     disk.device_path, opened.last_error)));
         return result_for(disk, "USB NVMe Bridge (Failed)", std::move(records));
     }
     device::Device& dev = *opened.device;

@@ -7,6 +7,7 @@
 #include "sensors/disk/providers/usb_sat.h"
 
 #include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/scsi_pass_through.h"
 #include "sensors/disk/providers/storage_temperature.h"
 #include "sensors/disk/storage_layout.h"
@@ -82,13 +83,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
     std::vector<ProviderDiagnostic> records;
     device::OpenResult opened = device::open_with_fallback(opener_, disk.device_path);
     if (!opened.device) {
-        ProviderDiagnostic d;
-        d.provider_name = "USB SAT";
-        d.result = "FAILED";
-        d.win32_error = opened.last_error;
-        d.detail = fmt::format("Failed to open handle to USB drive {} (Win32Error: {})", disk.device_path,
-                               opened.last_error);
-        records.push_back(std::move(d));
+        records.push_back(failed_attempt("USB SAT", opened.last_error,
+                                         fmt::format("Failed to open handle to USB drive {} (Win32Error: {})",
+                                                     disk.device_path, opened.last_error)));
         return failed_result(disk, std::move(records));
     }
     device::Device& dev = *opened.device;
