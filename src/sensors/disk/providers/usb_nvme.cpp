@@ -47,9 +47,7 @@ pass_through::Sense sense_values(const std::array<uint8_t, 32>& sense) {
     return {static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
 }
 
-std::optional<uint8_t> unless_zero(std::optional<uint8_t> v) {
-    return v && *v != 0 ? v : std::nullopt;
-}
+std::optional<uint8_t> unless_zero(std::optional<uint8_t> v) { return v && *v != 0 ? v : std::nullopt; }
 
 DiskHealthData result_for(const PhysicalDiskInfo& disk, std::string provider_name,
                           std::vector<ProviderDiagnostic> records) {
@@ -67,8 +65,8 @@ DiskHealthData result_for(const PhysicalDiskInfo& disk, std::string provider_nam
 std::string_view UsbNvmeBridgeProvider::name() const { return "USB NVMe Bridge Provider"; }
 
 bool UsbNvmeBridgeProvider::supports(const PhysicalDiskInfo& disk) const {
-    const bool usb = disk.bus_type_code == layout::kBusTypeUsb ||
-                     text::ascii_upper(disk.bus_type).find("USB") != std::string::npos;
+    const bool usb =
+        disk.bus_type_code == layout::kBusTypeUsb || text::ascii_upper(disk.bus_type).find("USB") != std::string::npos;
     const std::string protocol = text::ascii_upper(disk.internal_protocol);
     return usb && (protocol.empty() || protocol.find("NVME") != std::string::npos || protocol == "UNKNOWN");
 }
@@ -94,9 +92,10 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         d.scsi_op_code = v.cdb[0];
 
         if (i == kJmicronVariant && !jmicron) {
-            d.detail = fmt::format("Not sent to an unidentified bridge: {} goes only to a JMicron NVMe bridge "
-                                   "(to a SATA bridge it is an ATA hardware reset)",
-                                   v.name);
+            d.detail = fmt::format(
+                "Not sent to an unidentified bridge: {} goes only to a JMicron NVMe bridge "
+                "(to a SATA bridge it is an ATA hardware reset)",
+                v.name);
             records.push_back(std::move(d));
             continue;
         }

@@ -24,9 +24,7 @@ namespace {
 constexpr uint8_t kSmartCommand = 0xB0;
 constexpr uint8_t kReadDataFeature = 0xD0;
 
-std::string some(const std::optional<uint8_t>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
-}
+std::string some(const std::optional<uint8_t>& v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
 
 DiskHealthData failed_result(const PhysicalDiskInfo& disk, std::vector<ProviderDiagnostic> records) {
     DiskHealthData out = DiskHealthData::with_identity(disk);
@@ -158,9 +156,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
             }
         }
         d.result = "FAILED";
-        d.detail = fmt::format("{} pass-through failed (ScsiStatus: 0x{:02X}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})",
-                               v.name, d.scsi_status.value_or(0), some(sense.sense_key), some(sense.asc),
-                               some(sense.ascq), d.win32_error);
+        d.detail = fmt::format(
+            "{} pass-through failed (ScsiStatus: 0x{:02X}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})", v.name,
+            d.scsi_status.value_or(0), some(sense.sense_key), some(sense.asc), some(sense.ascq), d.win32_error);
         records.push_back(std::move(d));
     }
     return failed_result(disk, std::move(records));
