@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/tray.h"
+#include "support/log_lines.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -68,6 +70,7 @@ HWND visible_menu_of(DWORD thread) {
 }  // namespace
 
 TEST(TrayOnWine, CallbackMessageLeftClickShowsTheWindowRightClickOpensTheMenu) {
+    vorix::testing::LogLines log;
     HiddenWindow main;
     auto tray = TrayHandle::start();
     ASSERT_TRUE(tray.tray_hwnd().has_value());
@@ -101,5 +104,11 @@ TEST(TrayOnWine, CallbackMessageLeftClickShowsTheWindowRightClickOpensTheMenu) {
     EXPECT_EQ(next_command(tray, 300ms), std::nullopt);
     EXPECT_EQ(visible_menu_of(tray_thread), nullptr);
 
+    // The tray thread ends on its own after shutdown; wait for it, so that its last line does not
+    // land in a later test's log.
     tray.shutdown();
+    EXPECT_TRUE(wait_until([&] {
+        const auto m = log.messages();
+        return std::find(m.begin(), m.end(), "Tray message worker thread terminated safely") != m.end();
+    }));
 }
