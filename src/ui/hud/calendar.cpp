@@ -176,7 +176,7 @@ void draw_calendar(std::int32_t& offset) {
                 colour = palette::kCyan;
             }
             tk::paint_text(r.center(), tk::kCenter,
-                           tk::RichText(fmt::format("{}", day), kDaySize, colour).mono());
+                           tk::RichText(fmt::format_int(day).str(), kDaySize, colour).mono());
         });
     }
 }

@@ -157,10 +157,9 @@ public:
     // its top-left corner.
     RowSide& custom(ImVec2 size, std::function<void(const Rect&)> draw);
 
-private:
-    friend class HudRow;
+    // One laid-out item; the row's own business.
     struct Item {
-        enum class Kind : unsigned char { Label, Button, Space, Custom } kind;
+        enum class Kind : unsigned char { Label, Button, Space, Custom } kind = Kind::Space;
         RichText text;
         std::string hover;
         ButtonOptions button;
@@ -168,7 +167,11 @@ private:
         ImVec2 size{0, 0};
         std::function<void(const Rect&)> draw;
     };
-    std::vector<Item> items_;
+private:
+    friend class HudRow;
+    Item& add(Item::Kind kind);
+    // Rows are built every frame: their item lists come from a pool and keep their capacity.
+    std::vector<Item>* items_ = nullptr;
 };
 
 // A row: the left part laid out left to right from the row's left edge, the right part right

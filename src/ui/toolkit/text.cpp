@@ -57,9 +57,10 @@ ImVec2 text_size(std::string_view text, const TextStyle& style) {
     return measure(font_set().resolve(style), text);
 }
 
-Rect label(const RichText& t) {
+Rect label(const RichText& t) { return label_sized(t, text_size(t.text, t.style)); }
+
+Rect label_sized(const RichText& t, ImVec2 size) {
     const ResolvedFont f = font_set().resolve(t.style);
-    const ImVec2 size = measure(f, t.text);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 pos = window->DC.CursorPos;
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
@@ -150,6 +151,24 @@ void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
         rec.stroke_width = stroke.width;
         rec.points = {a, b};
         detail::record(std::move(rec));
+    }
+}
+
+void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
+    if (stroke.width > 0.0f) {
+        const ImVec2 path[3] = {a, corner, b};
+        ImGui::GetWindowDrawList()->AddPolyline(path, 3, stroke.colour.to_imgui(), 0, stroke.width);
+    }
+    if (detail::recording()) {
+        for (ImVec2 end : {a, b}) {
+            DrawRecord rec;
+            rec.kind = RecordKind::Line;
+            rec.rect = Rect{ImMin(corner, end), ImMax(corner, end)};
+            rec.colour = stroke.colour;
+            rec.stroke_width = stroke.width;
+            rec.points = {corner, end};
+            detail::record(std::move(rec));
+        }
     }
 }
 
