@@ -3,6 +3,7 @@
 // collection runs against fake disks in tests.
 #pragma once
 
+#include "sensors/disk/device_io.h"
 #include "sensors/disk/provider.h"
 #include "sensors/disk/records.h"
 
@@ -30,11 +31,11 @@ struct CollectionSources {
 // Never fails: every problem of a disk or a provider ends up inside the report.
 DiskSensorReport collect_disk_report(const CollectionSources& sources);
 
-// The five providers in chain order over the system's devices: Windows storage temperature,
-// NVMe multi, ATA SMART, USB SAT bridge, USB NVMe bridge.
-provider::ProviderList report_providers();
+// The five providers in chain order: Windows storage temperature, NVMe multi, ATA SMART, USB SAT
+// bridge, USB NVMe bridge.
+provider::ProviderList report_providers(device::DeviceOpener& opener = device::system_device_opener());
 // The first two of them, for the start-up temperature pass.
-provider::ProviderList startup_providers();
+provider::ProviderList startup_providers(device::DeviceOpener& opener = device::system_device_opener());
 
 #if defined(_WIN32)
 // Over the system: is_elevated, enumerate_physical_disks and report_providers.

@@ -9,7 +9,7 @@ DiskSensorReport collect_disk_report() {
     CollectionSources sources;
     sources.is_elevated = [] { return elevation::is_elevated(); };
     sources.enumerate = [] { return enumeration::enumerate_physical_disks(); };
-    sources.make_providers = report_providers;
+    sources.make_providers = [] { return report_providers(); };
     return collect_disk_report(sources);
 }
 
