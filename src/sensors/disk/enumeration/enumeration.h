@@ -65,6 +65,8 @@ LetterMap map_drive_letters_to_disks(const EnumerationSources& sources);
 std::vector<PhysicalDiskInfo> enumerate_physical_disks(const EnumerationSources& sources);
 
 #if defined(_WIN32)
+// Windows PowerShell from the system folder, -NoProfile -NonInteractive, bounded in time.
+PowerShellRun system_powershell();
 // The system's devices, volumes, device tree and PowerShell.
 EnumerationSources system_enumeration_sources();
 std::vector<PhysicalDiskInfo> enumerate_physical_disks();

@@ -12,18 +12,22 @@ namespace {
 constexpr std::chrono::seconds kPowerShellLimit{20};
 }  // namespace
 
-EnumerationSources system_enumeration_sources() {
-    EnumerationSources sources;
-    sources.devices = &device::system_device_opener();
-    sources.volumes = &system_volume_queries();
-    sources.tree = &system_device_tree();
-    sources.powershell = [](std::string_view script) -> std::optional<std::string> {
+PowerShellRun system_powershell() {
+    return [](std::string_view script) -> std::optional<std::string> {
         const std::string exe = util::system_powershell_path();
         if (exe.empty()) return std::nullopt;
         const auto run = util::make_system_process_runner()->run(util::powershell_request(exe, script, kPowerShellLimit));
         if (!run.succeeded()) return std::nullopt;
         return run.standard_output;
     };
+}
+
+EnumerationSources system_enumeration_sources() {
+    EnumerationSources sources;
+    sources.devices = &device::system_device_opener();
+    sources.volumes = &system_volume_queries();
+    sources.tree = &system_device_tree();
+    sources.powershell = system_powershell();
     return sources;
 }
 
