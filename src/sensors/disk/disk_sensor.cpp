@@ -1,5 +1,6 @@
 #include "sensors/disk/disk_sensor.h"
 
+#include "sensors/disk/text.h"
 #include "util/log.h"
 #include "util/utf16.h"
 
@@ -11,12 +12,10 @@ namespace vorix::sensors::disk {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    const std::u16string wide = util::utf8_to_utf16(s);
-    const std::u16string_view t = util::trim_whitespace(wide);
-    // Leading and trailing white space counted in UTF-16 units maps back onto the UTF-8 text.
-    const std::size_t lead = util::utf16_to_utf8_keep_nuls(std::u16string_view(wide).substr(0, t.data() - wide.data())).size();
-    const std::size_t kept = util::utf16_to_utf8_keep_nuls(t).size();
-    return s.substr(lead, kept);
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    const auto first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
 }
 
 std::string_view health_text(std::uint8_t level) {
@@ -80,13 +79,8 @@ const std::string_view kStartupSmartScript =
 
 StartupSmartMap parse_startup_smart(std::string_view output) {
     StartupSmartMap map;
-    const std::string decoded = util::sanitize_utf8(output);
-    std::string_view rest = decoded;
-    while (!rest.empty()) {
-        const auto eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        line = trim(line);
+    for (const std::string& whole : text::trimmed_lines(output)) {
+        std::string_view line = whole;
         if (line.empty()) continue;
 
         std::vector<std::string_view> parts;
