@@ -11,13 +11,6 @@
 namespace vorix::sensors::disk {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
 std::string_view health_text(std::uint8_t level) {
     switch (level) {
         case 0: return "正常";
@@ -96,16 +89,16 @@ StartupSmartMap parse_startup_smart(std::string_view output) {
         char letter = parts[0][0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         StartupSmartInfo info;
-        const std::string_view health = trim(parts[1]);
+        const std::string health = text::trim_white_space(parts[1]);
         info.health_level = health == "0" ? 0 : health == "1" ? 1 : health == "2" ? 2 : 3;
-        const std::string_view bus = parts.size() > 2 ? trim(parts[2]) : std::string_view("0");
+        const std::string bus = parts.size() > 2 ? text::trim_white_space(parts[2]) : std::string("0");
         info.bus_type = bus == "3"    ? "ATAPI"
                         : bus == "7"  ? "USB"
                         : bus == "8"  ? "RAID"
                         : bus == "11" ? "SATA"
                         : bus == "17" ? "NVMe"
                                       : "Storage";
-        info.model = parts.size() > 3 ? std::string(trim(parts[3])) : std::string("Unknown");
+        info.model = parts.size() > 3 ? text::trim_white_space(parts[3]) : std::string("Unknown");
         log::info(kLogTarget, "Startup Disk SMART: Drive={}: | BusType={} | Model={} | SMART={}", letter,
                   info.bus_type, info.model, health_text(info.health_level));
         map[letter] = std::move(info);

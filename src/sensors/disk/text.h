@@ -22,6 +22,9 @@ std::u16string_view trim_nuls(std::u16string_view units);
 std::string ascii_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 
+// The text without white space (Unicode White_Space) at either end; bad UTF-8 becomes U+FFFD.
+std::string trim_white_space(std::string_view text);
+
 // The lines of a command's output, trimmed of white space (Unicode White_Space) at both ends:
 // bad UTF-8 becomes U+FFFD, lines end at line feeds, so a CR before one goes with the trim.
 std::vector<std::string> trimmed_lines(std::string_view output);
