@@ -18,6 +18,7 @@
 #include "sensors/cpu/temperature.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/drive_list_source.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 namespace {
@@ -25,10 +26,9 @@ namespace {
 std::vector<std::string> command_line_args() {
     std::vector<std::string> args;
     int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv[i]));
-    LocalFree(argv);
+    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv.get()[i]));
     return args;
 }
 

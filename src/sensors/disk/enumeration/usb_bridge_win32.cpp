@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "util/handle_win32.h"
+
 namespace vorix::sensors::disk::enumeration {
 namespace {
 
@@ -12,14 +14,13 @@ class Win32DeviceTree final : public DeviceTree {
 public:
     bool read_disk_enum_value(uint32_t disk_number, std::span<uint8_t, 1024> buffer,
                               uint32_t& returned_bytes) override {
-        HKEY key = nullptr;
+        util::RegistryKey key;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\disk\\Enum", 0, KEY_READ,
-                          &key) != ERROR_SUCCESS)
+                          key.put()) != ERROR_SUCCESS)
             return false;
         const std::wstring name = std::to_wstring(disk_number);
         DWORD size = static_cast<DWORD>(buffer.size());
-        const LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.data(), &size);
-        RegCloseKey(key);
+        const LSTATUS status = RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, buffer.data(), &size);
         if (status != ERROR_SUCCESS) return false;
         returned_bytes = size;
         return true;
