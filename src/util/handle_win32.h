@@ -11,11 +11,13 @@
 #include "util/system_error.h"
 
 #include <windows.h>
-#include <combaseapi.h>
 #include <setupapi.h>
 #include <winsvc.h>
 
 #include <utility>
+
+// combaseapi.h would define the macro "interface" in every file that includes this one.
+extern "C" __declspec(dllimport) void WINAPI CoTaskMemFree(LPVOID memory);
 
 namespace vorix::util {
 
