@@ -1,6 +1,6 @@
 #include "sensors/disk/report_file.h"
 
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 
@@ -9,20 +9,7 @@
 namespace vorix::sensors::disk::report_file {
 namespace {
 
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    ~ScopedHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_;
-};
+using ScopedHandle = util::KernelHandle;
 
 std::u16string to_u16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
