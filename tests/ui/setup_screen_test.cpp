@@ -5,6 +5,7 @@
 #include "ui/hud/palette.h"
 #include "ui/setup/monitor_selection.h"
 #include "ui/setup/setup_screen.h"
+#include "util/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,77 @@ TEST_F(OverTheHud, SmartSectionShowsTheIntervalRowOnlyWhileOn) {
     rig.elevated = true;
     rig.draw();
     EXPECT_FALSE(rig.shows("※ 通常ユーザー権限で実行中のため、初回SMART取得時にWindows UACの確認が行われます。"));
+}
+
+// The probe service's request channel and busy flag, read by the test.
+struct ProbeChannel {
+    vorix::util::Receiver<vorix::sensors::disk::probe::SmartProbeRequest> requests;
+    std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
+
+    explicit ProbeChannel(vorix::app::AppState& state) {
+        auto [tx, rx] = vorix::util::make_channel<vorix::sensors::disk::probe::SmartProbeRequest>();
+        requests = std::move(rx);
+        state.smart_probe.request_sender = std::move(tx);
+        state.smart_probe.busy = busy;
+    }
+    int taken() {
+        int n = 0;
+        while (requests.try_recv()) ++n;
+        return n;
+    }
+};
+
+TEST(SetupClosing, AsksForTheFirstSmartReportOnlyWhenNoneIsHeldOrRunning) {
+    struct Case {
+        const char* name;
+        bool smart_on, result_held, busy, elevated;
+        int requests;
+        const char* log;
+    } cases[] = {
+        {"standard user", true, false, false, false, 1,
+         "Standard user: SMART data not yet acquired, requesting initial update with UAC"},
+        {"elevated", true, false, false, true, 1,
+         "Elevated process: silently updating SMART data in background without UAC prompt"},
+        {"result held", true, true, false, false, 0, nullptr},
+        {"probe running", true, false, true, false, 0, nullptr},
+        {"SMART off", false, false, false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        HudRig rig;
+        rig.state.config.window.selected_monitor_index = 0;
+        rig.state.show_setup = true;
+        rig.state.config.smart.enabled = c.smart_on;
+        if (c.result_held) rig.state.smart_by_letter['C'] = {};
+        rig.elevated = c.elevated;
+        ProbeChannel probe(rig.state);
+        *probe.busy = c.busy;
+        const auto last_probe = rig.state.last_probe;
+        vorix::test::CapturedLog log;
+        rig.click("✕ 閉じる");
+        EXPECT_FALSE(rig.state.show_setup) << c.name;
+        EXPECT_EQ(probe.taken(), c.requests) << c.name;
+        EXPECT_EQ(rig.state.last_probe, last_probe) << c.name;
+        std::vector<std::string> lines;
+        for (const auto& e : log.events)
+            if (e.target == setup::kLogTarget) lines.push_back(e.message);
+        EXPECT_EQ(lines, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{}) << c.name;
+        ASSERT_TRUE(rig.saved().has_value()) << c.name;
+        EXPECT_EQ(rig.saved()->smart.enabled, c.smart_on) << c.name;
+    }
+}
+
+TEST_F(OverTheHud, RefreshButtonSendsOneRequestWhileNoProbeRuns) {
+    ProbeChannel probe(rig.state);
+    rig.click(" ⟳ 今すぐ更新 ");
+    EXPECT_EQ(probe.taken(), 1);
+    EXPECT_FALSE(rig.dir.read().has_value());
+    *probe.busy = true;
+    rig.draw();
+    const tk::DrawRecord* busy = rig.ui.recorder().find_text(" ⟳ 取得中... ");
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->colour, pal::kOrange);
+    rig.click(" ⟳ 取得中... ");
+    EXPECT_EQ(probe.taken(), 0);
 }
 
 TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {

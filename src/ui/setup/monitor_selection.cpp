@@ -93,10 +93,6 @@ constexpr std::array<ReleaseNote, 5> kReleaseNotes = {{
 
 }  // namespace
 
-// Nothing until the SMART probe service is part of the state.
-std::optional<bool> probe_busy(const app::AppState&) { return std::nullopt; }
-void send_probe_request(app::AppState&) {}
-
 std::uint32_t snap_interval_minutes(float value) {
     const double snapped = std::round(static_cast<double>(value) / 5.0) * 5.0;
     if (!(snapped >= 6.0)) return 5;  // also NaN
@@ -241,7 +237,7 @@ void opacity_section(app::AppState& state, float&) {
 void smart_config_section(app::AppState& state, float&) {
     section("DISK DETAILS & SMART CONFIGURATION (ディスク詳細情報・SMART設定)", [&] {
         auto& smart = state.config.smart;
-        const bool busy = probe_busy(state).value_or(false);
+        const bool busy = state.smart_probe.is_busy();
         ImGui::BeginGroup();
         bool enabled = smart.enabled;
         if (tk::checkbox(tk::RichText("ディスクの状態をチェックする（SMART詳細情報を更新）", 12.0f,
@@ -261,7 +257,8 @@ void smart_config_section(app::AppState& state, float&) {
         ImGui::BeginDisabled(busy);
         const bool pressed = tk::press_button(refresh);
         ImGui::EndDisabled();
-        if (pressed && probe_busy(state) == false) send_probe_request(state);
+        // The probe thread may have taken a request meanwhile; a closed channel is ignored.
+        if (pressed && !state.smart_probe.is_busy()) state.smart_probe.request();
         if (state.last_smart_timestamp) {
             same_line();
             tk::label(

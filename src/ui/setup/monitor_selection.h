@@ -36,11 +36,6 @@ std::uint32_t snap_interval_minutes(float value);
 // The opacity for a slider value: the nearest multiple of 0.05 within 0.2..1.0.
 float snap_opacity(float value);
 
-// The SMART probe service's busy flag (nothing when there is no service) and one request on
-// its channel (never waits; a closed channel is ignored).
-std::optional<bool> probe_busy(const app::AppState& state);
-void send_probe_request(app::AppState& state);
-
 // Chooses the monitor at list position i: the setup index and the saved choice (index, device
 // name, hardware id); nothing is saved here.
 void choose_monitor(app::AppState& state, std::size_t i);

@@ -71,15 +71,14 @@ void finish_setup(app::AppState& state) {
     const UiServices& services = current_services();
     const bool elevated = services.is_elevated && services.is_elevated();
     if (!state.config.smart.enabled || !state.smart_by_letter.empty()) return;
-    const std::optional<bool> busy = probe_busy(state);
-    if (!busy || *busy) return;
+    if (state.smart_probe.is_busy()) return;
     if (elevated) {
         log::info(kLogTarget, "Elevated process: silently updating SMART data in background without UAC prompt");
     } else {
         log::info(kLogTarget, "Standard user: SMART data not yet acquired, requesting initial update with UAC");
     }
-    // The probe thread may have started meanwhile.
-    if (probe_busy(state) == false) send_probe_request(state);
+    // The probe thread may have taken a request meanwhile; a closed channel is ignored.
+    if (!state.smart_probe.is_busy()) state.smart_probe.request();
 }
 
 void setup_header(app::AppState& state) {
