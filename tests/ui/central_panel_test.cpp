@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using vorix::testing::HudRig;
 
 namespace {
@@ -56,6 +59,37 @@ TEST(CentralPanel, FullscreenHudKeepsSixteenPointsFromEveryEdge) {
     }
     EXPECT_EQ(min_x, 16.0f);
     EXPECT_EQ(min_y, 16.0f);
+}
+
+// Every vertex of every draw list is used by the indices of the command it belongs to, and no
+// index points past its list: a primitive that reserves room without claiming it leaves the
+// next one drawing with the wrong corners.
+void expect_whole_geometry(const ImDrawData* data) {
+    ASSERT_NE(data, nullptr);
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        std::vector<bool> used(static_cast<std::size_t>(list->VtxBuffer.Size), false);
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                const unsigned v = cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)];
+                ASSERT_LT(v, used.size()) << list->_OwnerName;
+                used[v] = true;
+            }
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << list->_OwnerName;
+    }
+}
+
+TEST(CentralPanel, EveryScreenBuildsWholeGeometry) {
+    for (bool windowed : {false, true}) {
+        HudRig rig;
+        rig.state.show_setup = true;  // the HUD with the setup screen over it
+        rig.state.config.window.selected_monitor_index = 0;
+        rig.state.config.window.fullscreen = !windowed;
+        rig.draw();
+        rig.draw();
+        expect_whole_geometry(rig.ui.draw_data());
+    }
 }
 
 // After an unreadable config.toml the defaults hold no monitor: the window shows the setup

@@ -384,10 +384,14 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     ImDrawIdx quad_base = 0;
     ImDrawListSplitter* splitter = nullptr;
     if (square) {
-        quad_base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
         dl->PrimReserve(6, 4);
+        quad_base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
         quad_vtx = dl->VtxBuffer.Size - 4;
         quad_idx = dl->IdxBuffer.Size - 6;
+        // Written after the body; the primitives of the body follow it.
+        dl->_VtxWritePtr += 4;
+        dl->_IdxWritePtr += 6;
+        dl->_VtxCurrentIdx += 4;
     } else {
         splitter = &splitters().acquire();
         splitter->Split(dl, 2);
