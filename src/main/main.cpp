@@ -36,6 +36,9 @@ std::vector<std::string> command_line_args() {
 }  // namespace
 
 int main() {
+    // DLLs loaded from here on come from the system folder only, never from this program's own
+    // folder or the working folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     using namespace vorix;
     app::startup::StartupServices s;
     s.install_logger = [] { return log::install_from_env(); };
@@ -70,6 +73,11 @@ int main() {
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
     sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
+    // A log-off or shut-down may end the process without the normal exit path.
+    platform::windows::set_session_end_handler([] {
+        sensors::cpu::temperature::shutdown_temperature_driver();
+        log::flush();
+    });
     const int code = app::startup::run_main(s);
     sensors::cpu::temperature::shutdown_temperature_driver();
     log::flush();
