@@ -47,7 +47,10 @@ int main() {
         return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
     };
     s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
-    s.make_config_store = [] { return config::persistence::ConfigStore(); };
+    s.make_config_store = [] {
+        return config::persistence::ConfigStore(
+            config::persistence::system_environment(sensors::disk::elevation::is_elevated()));
+    };
     s.is_elevated = [] { return sensors::disk::elevation::is_elevated(); };
     s.restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };
     s.renderer_options = [] { return renderer::directx::configure_directx_renderer(); };
