@@ -83,14 +83,12 @@ std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo
     return std::nullopt;
 }
 
-std::map<char, DriveReading> seed_drive_readings(const std::vector<sensors::disk::DriveInfo>& drives) {
-    std::map<char, DriveReading> readings;
+std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
+    const std::vector<sensors::disk::DriveInfo>& drives) {
+    std::map<sensors::disk::DriveLetter, DriveReading> readings;
     for (const auto& drive : drives) {
-        const std::string& m = drive.mount_point;
-        if (m.size() < 2 || m[1] != ':') continue;
-        const unsigned char letter = static_cast<unsigned char>(m[0]);
-        if (letter >= 0x80 || !std::isalpha(letter)) continue;
-        readings[static_cast<char>(std::toupper(letter))] = DriveReading{drive.health, drive.temperature};
+        if (const auto letter = sensors::disk::mount_point_letter(drive.mount_point))
+            readings[*letter] = DriveReading{drive.health, drive.temperature};
     }
     return readings;
 }
