@@ -1,5 +1,6 @@
 #include "sensors/disk/drive_letter.h"
 
+#include "sensors/disk/enumeration/drive_filter.h"
 #include "util/utf16.h"
 
 #include <type_traits>
@@ -18,6 +19,12 @@ std::optional<DriveLetter> mount_point_letter(std::string_view mount_point) {
     const bool ascii_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!ascii_letter) return std::nullopt;
     return ascii_upper(static_cast<DriveLetter>(c));
+}
+
+bool is_excluded_drive_letter(DriveLetter letter) {
+    const auto code = static_cast<std::make_unsigned_t<DriveLetter>>(letter);
+    if (code > 0x7F) return true;
+    return enumeration::is_excluded_drive(static_cast<char>(code));
 }
 
 }  // namespace vorix::sensors::disk

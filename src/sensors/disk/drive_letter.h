@@ -27,4 +27,8 @@ std::string drive_letter_text(DriveLetter letter);
 // is ':' (C:\ gives C); nothing for any other mount point.
 std::optional<DriveLetter> mount_point_letter(std::string_view mount_point);
 
+// The system's drive filter (enumeration::is_excluded_drive) for any letter: a letter outside
+// ASCII names no Windows volume and is excluded.
+bool is_excluded_drive_letter(DriveLetter letter);
+
 }  // namespace vorix::sensors::disk

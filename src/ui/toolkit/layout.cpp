@@ -253,6 +253,28 @@ bool check_box(const RichText& label, bool& value, std::string_view id) {
     return pressed;
 }
 
+bool collapsing_header(const RichText& title, std::string_view id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiID iid = w->GetID(id.data(), id.data() + id.size());
+    bool open = false;
+    {
+        ScopedText text(title.style, title.colour);
+        // The title is shown through the label-end pointer, never parsed for ids or formats.
+        open = ImGui::TreeNodeBehavior(iid, ImGuiTreeNodeFlags_CollapsingHeader | ImGuiTreeNodeFlags_NoTreePushOnOpen,
+                                       title.text.data(), title.text.data() + title.text.size());
+    }
+    if (detail::recording()) {
+        DrawRecord rec;
+        rec.kind = RecordKind::Button;
+        rec.text = title.text;
+        rec.rect = Rect{GImGui->LastItemData.Rect.Min, GImGui->LastItemData.Rect.Max};
+        rec.colour = title.colour;
+        rec.style = title.style;
+        detail::record(std::move(rec));
+    }
+    return open;
+}
+
 void separator() {
     const float width = available_width();
     const Response r = allocate(ImVec2(ImMax(width, 0.0f), 6.0f), Sense::Hover);
@@ -390,6 +412,7 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     const ImVec2 start = w->DC.CursorPos;
     const float m = style.inner_margin;
     const float my = style.inner_margin_y.value_or(m);
+    const float full_right = start.x + ImMax(ImGui::GetContentRegionAvail().x, 0.0f);
 
     ImDrawListSplitter& splitter = splitters().acquire();
     splitter.Split(dl, 2);
@@ -408,8 +431,8 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     w->ContentRegionRect.Max.x = saved_content_max_x;
     w->WorkRect.Max.x = saved_work_max_x;
 
-    const Rect outer{start, ImVec2(ImMax(inner.Max.x, start.x + m) + m,
-                                   ImMax(inner.Max.y, start.y + my) + my)};
+    Rect outer{start, ImVec2(ImMax(inner.Max.x, start.x + m) + m, ImMax(inner.Max.y, start.y + my) + my)};
+    if (style.full_width) outer.max.x = ImMax(outer.max.x, full_right);
     w->DC.CursorMaxPos = outer.max;
     w->DC.CursorPos = start;
     ImGui::EndGroup();

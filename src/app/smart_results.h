@@ -1,0 +1,25 @@
+// SMART results in the application state: filing a finished report under its drive letters and
+// disks, and laying health and temperature over the drive list.
+#pragma once
+
+#include "app/state.h"
+
+#include <functional>
+
+namespace vorix::app {
+
+inline constexpr const char* kStateLogTarget = "vorix_system_monitor::app::state";
+
+// Whether a drive letter is left out of the drive overlay (network, cloud, optical drives...).
+using ExcludedDrive = std::function<bool(sensors::disk::DriveLetter)>;
+
+// Files a good report: its timestamp, each disk under both cases of its letters, its summary
+// under its disk number, and each accepted letter (upper-cased) under its disk and reading;
+// then refreshes the drive list and restarts the SMART interval at `now`.
+void file_smart_report(AppState& state, const sensors::disk::DiskSensorReport& report, Instant now,
+                       const ExcludedDrive& is_excluded);
+
+// Sets each lettered drive's health and temperature from the SMART maps.
+void refresh_drive_health(AppState& state, const ExcludedDrive& is_excluded);
+
+}  // namespace vorix::app
