@@ -1,5 +1,7 @@
 #include "app/smart_results.h"
 
+#include "util/log.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -8,6 +10,9 @@ namespace vorix::app {
 namespace disk = sensors::disk;
 
 namespace {
+
+constexpr const char* kFrameTarget = "vorix_system_monitor::app";
+constexpr const char* kResultTarget = "vorix_system_monitor::app::state";
 
 bool names_google_drive(std::string_view name) {
     std::string lower(name);
@@ -78,6 +83,38 @@ void refresh_drive_health(AppState& state, const ExcludedDrive& is_excluded) {
             drive.temperature = r->second.temperature;
         }
     }
+}
+
+void send_smart_request(AppState& state, Instant now) {
+    // A send fails only when the probe thread is gone; nothing is to be done about it here.
+    if (!state.smart_probe.is_busy()) state.smart_probe.request();
+    state.last_probe = now;
+}
+
+void first_frame_smart_request(AppState& state, Instant now) {
+    if (!state.config.smart.enabled || state.smart_probe.is_busy() || !state.smart_by_letter.empty()) return;
+    log::info(kFrameTarget, "SMART option is enabled on startup: initiating background probe in worker thread...");
+    send_smart_request(state, now);
+}
+
+bool take_smart_result(AppState& state, Instant now, const ExcludedDrive& is_excluded) {
+    auto result = state.smart_probe.try_result();
+    if (!result) return false;
+    if (!result->ok()) {
+        log::warn(kResultTarget, "SMART report failed: {}", result->error());
+        return true;
+    }
+    file_smart_report(state, result->value(), now, is_excluded);
+    return true;
+}
+
+void periodic_smart_request(AppState& state, Instant now) {
+    const auto& smart = state.config.smart;
+    if (!smart.enabled || state.smart_probe.is_busy()) return;
+    const auto interval = std::chrono::seconds(std::int64_t{smart.interval_minutes} * 60);
+    if (state.last_probe && now - *state.last_probe < interval) return;
+    log::info(kFrameTarget, "SMART interval elapsed ({} min): triggering background probe...", smart.interval_minutes);
+    send_smart_request(state, now);
 }
 
 }  // namespace vorix::app
