@@ -403,7 +403,9 @@ void show_smart_window(app::AppState& state) {
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(3);
     if (visible) {
-        ProbeControl probe;  // PROBE_WIRING
+        ProbeControl probe;
+        probe.busy = [&state] { return state.smart_probe.is_busy(); };
+        probe.request = [&state] { state.smart_probe.request(); };
         tk::ScrollArea scroll("##smart_detail_scroll");
         smart_window_body(letter, disk, probe);
     }
