@@ -541,11 +541,11 @@ TEST(AppSmart, FirstFrameAsksOnceWhenMonitoringIsOnAndNothingIsHeld) {
         AppRig rig(cfg);
         rig.probe_busy->store(c.busy);
         if (c.held) rig.state().smart_by_letter['C'] = {};
+        rig.state().last_probe = rig.now;  // the start-up request: the interval has not passed
         test::CapturedLog log;
         rig.frame_once();
         EXPECT_EQ(rig.take_requests(), c.requests) << c.enabled << c.busy << c.held;
         EXPECT_EQ(count(log.messages(), "SMART option is enabled on startup"), std::size_t(c.requests));
-        if (c.requests) EXPECT_EQ(rig.state().last_probe, rig.now);
     }
 }
 
