@@ -118,6 +118,14 @@ struct Find {
     static bool close(pointer h) noexcept { return FindClose(h) != FALSE; }
 };
 
+// FindFirstVolumeW hands out a search that only FindVolumeClose ends.
+struct FindVolume {
+    using pointer = HANDLE;
+    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool is_valid(pointer h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static bool close(pointer h) noexcept { return FindVolumeClose(h) != FALSE; }
+};
+
 struct DeviceInfo {
     using pointer = HDEVINFO;
     static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
@@ -141,7 +149,8 @@ template <typename T = void>
 using LocalMemory = UniqueHandle<handle_traits::Local<T>>;  // FormatMessageW buffers, SDDL conversions
 template <typename T = void>
 using CoTaskMemory = UniqueHandle<handle_traits::CoTask<T>>;  // SHGetKnownFolderPath
-using FindHandle = UniqueHandle<handle_traits::Find>;        // FindFirstFileW, FindFirstVolumeW
+using FindHandle = UniqueHandle<handle_traits::Find>;        // FindFirstFileW
+using VolumeFindHandle = UniqueHandle<handle_traits::FindVolume>;  // FindFirstVolumeW
 using DeviceInfoSet = UniqueHandle<handle_traits::DeviceInfo>;  // SetupDiGetClassDevsW
 using LibraryHandle = UniqueHandle<handle_traits::Library>;  // LoadLibraryExW
 

@@ -7,6 +7,7 @@
 #include "util/handle_win32.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace vorix::sensors::disk::probe {
@@ -48,8 +49,11 @@ SensorRun launch_elevated(const SensorLaunch& launch) {
     info.nShow = SW_HIDE;
 
     SensorRun run;
+    // The shell may hand the verb to COM objects; the probe thread has no apartment of its own.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const BOOL ok = ShellExecuteExW(&info);
     const DWORD error = GetLastError();
+    if (SUCCEEDED(com)) CoUninitialize();
     const util::KernelHandle process(info.hProcess);
     if (!ok || !process) {
         run.error = error;

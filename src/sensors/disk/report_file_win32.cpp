@@ -23,6 +23,30 @@ std::optional<std::wstring> full_path(const std::wstring& path) {
     return out;
 }
 
+// TMP often holds 8.3 short names (C:\Users\ADMINI~1\...): compare long forms.
+std::wstring long_form(const std::wstring& existing) {
+    const DWORD size = GetLongPathNameW(existing.c_str(), nullptr, 0);
+    if (size == 0) return existing;
+    std::wstring out(size, L'\0');
+    const DWORD length = GetLongPathNameW(existing.c_str(), out.data(), size);
+    if (length == 0 || length >= size) return existing;
+    out.resize(length);
+    return out;
+}
+
+// The full path with its folder part in long form; the last name is kept as given.
+std::optional<std::wstring> comparable_path(const std::wstring& path) {
+    const auto full = full_path(path);
+    if (!full) return std::nullopt;
+    const auto sep = full->find_last_of(L"\\/");
+    if (sep == std::wstring::npos || sep + 1 >= full->size()) return full;
+    std::wstring parent = full->substr(0, sep);
+    if (!parent.empty() && parent.back() == L':') parent.push_back(L'\\');
+    std::wstring out = long_form(parent);
+    if (out.back() != L'\\') out.push_back(L'\\');
+    return out + full->substr(sep + 1);
+}
+
 std::optional<std::wstring> final_path(HANDLE h) {
     std::wstring out(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -79,8 +103,9 @@ bool enable_redirection_trust() {
 std::optional<std::string> write_report_file(const std::filesystem::path& path, std::string_view text) {
     const auto folder = temp_folder();
     if (!folder) return "the temporary folder is unknown";
-    const auto folder_full = full_path(folder->wstring());
-    const auto target = full_path(path.wstring());
+    auto folder_full = full_path(folder->wstring());
+    if (folder_full) folder_full = long_form(*folder_full);
+    const auto target = comparable_path(path.wstring());
     if (!folder_full || !target) return "the path cannot be resolved";
     if (!is_directly_inside(to_u16(*folder_full), to_u16(*target)))
         return "the report path is not directly inside the temporary folder";
