@@ -4,6 +4,7 @@
 #include "ui/hud/window_frame.h"
 #include "ui/setup/setup_screen.h"
 #include "ui/toolkit/layout.h"
+#include "ui/widgets/smart_detail.h"
 
 namespace vorix::ui {
 
@@ -31,10 +32,9 @@ bool draw_central_panel(app::AppState& state, float opacity, platform::windows::
     } else {
         hud::draw_hud_window_frame(state, opacity);
     }
-    // Over the HUD, in this order, each when open:
-    // the SMART window (show_smart_window) while SMART is on and a drive letter is held,
-    // the termination dialog (show_kill_modal) while a kill target has a name,
-    // then the setup screen.
+    // Over the HUD, in this order, each when open.
+    if (state.config.smart.enabled && state.smart_window_drive) widgets::show_smart_window(state);
+    // The termination dialog (show_kill_modal) goes here, while a kill target has a name.
     if (state.show_setup) setup::show_setup_screen(state, opacity, apply);
     return apply;
 }

@@ -120,7 +120,7 @@ TEST_F(SettingsPanel, AutoStartFailureIsLoggedAndTheSwitchGoesBackOff) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("WIN32_ERROR(5)"), std::string::npos);
     rig.draw();
-    EXPECT_EQ(rig.ui.recorder().find_text("Windows Auto Start")->kind, tk::RecordKind::Checkbox);
+    EXPECT_EQ(rig.ui.recorder().find_text("Windows Auto Start")->kind, tk::RecordKind::CheckBox);
 }
 
 TEST_F(SettingsPanel, TransparencySliderAtItsLeftEndStoresTheMinimum) {

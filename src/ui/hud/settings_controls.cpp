@@ -70,7 +70,7 @@ void transparency_slider(float& opacity_setting, HudLayout variant) {
 void auto_start_checkbox(bool& auto_start, HudLayout variant) {
     const VariantSizes s = sizes(variant);
     bool copy = auto_start;
-    if (!tk::checkbox(tk::RichText("Windows Auto Start", s.text, kGreyBlue), copy)) return;
+    if (!tk::check_box(tk::RichText("Windows Auto Start", s.text, kGreyBlue), copy, "auto_start")) return;
     auto_start = copy;
     const UiServices& services = current_services();
     if (!services.set_auto_start) return;

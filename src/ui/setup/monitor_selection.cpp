@@ -240,10 +240,10 @@ void smart_config_section(app::AppState& state, float&) {
         const bool busy = state.smart_probe.is_busy();
         ImGui::BeginGroup();
         bool enabled = smart.enabled;
-        if (tk::checkbox(tk::RichText("ディスクの状態をチェックする（SMART詳細情報を更新）", 12.0f,
+        if (tk::check_box(tk::RichText("ディスクの状態をチェックする（SMART詳細情報を更新）", 12.0f,
                                       enabled ? kCyan : kWhiteBlue)
                              .strong(),
-                         enabled))
+                         enabled, "smart_enabled"))
             smart.enabled = enabled;
         same_line(10.0f);
         tk::ButtonOptions refresh;
@@ -306,7 +306,7 @@ void temperature_graphs_toggle(app::AppState& state) {
     const bool elevated = is_elevated();
     bool on = state.config.show_temperature_graphs;
     const tk::Color colour = on ? kCyan : kWhiteBlue;
-    if (tk::checkbox(tk::RichText("CPU温度・GPU温度のグラフを表示する", 12.0f, colour).strong(), on)) {
+    if (tk::check_box(tk::RichText("CPU温度・GPU温度のグラフを表示する", 12.0f, colour).strong(), on, "temperature_graphs")) {
         auto& cfg = state.config;
         if (on && elevated) {
             log::info(kLogTarget, "Process is elevated. Enabling temperature monitoring without UAC prompt.");

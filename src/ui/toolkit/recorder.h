@@ -26,7 +26,7 @@ enum class RecordKind : unsigned char {
     Polyline,      // a plot line: text is its name, points its screen points
     Button,        // text is its label, rect its box, colour its text colour
     Plot,          // text is its id, rect its whole area
-    Checkbox,      // text is its label, rect the box with the label
+    CheckBox,      // text is its label, rect the box and label, checked its state
     Slider,        // text is the value text, rect the slider's frame
     Combo,         // text is the preview, rect the closed box
 };
@@ -49,6 +49,7 @@ struct DrawRecord {
     float stroke_width = 0.0f;
     float rounding = 0.0f;
     std::vector<ImVec2> points;  // polyline points; line end points
+    bool checked = false;        // check boxes: the state drawn
 };
 
 class DrawRecorder {
@@ -58,7 +59,7 @@ public:
     void clear() { records.clear(); }
     // Records of one kind, in drawing order.
     std::vector<const DrawRecord*> of(RecordKind kind) const;
-    // The first label, text, button, check box, slider or combo record whose text equals
+    // The first label, text, button, check-box, slider or combo record whose text equals
     // `text`, or null.
     const DrawRecord* find_text(std::string_view text) const;
     // Texts of every label and painted text, in drawing order.

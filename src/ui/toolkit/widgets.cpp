@@ -39,13 +39,6 @@ Color text_colour() {
 
 }  // namespace
 
-bool checkbox(const RichText& label, bool& value) {
-    ScopedText text(label.style, label.colour);
-    const bool changed = ImGui::Checkbox(label.text.c_str(), &value);
-    record_item(RecordKind::Checkbox, label.text, label.style, label.colour);
-    return changed;
-}
-
 bool slider(std::string_view id, float& value, std::string_view value_text, const SliderOptions& options) {
     ScopedText text(options.style);
     ImGui::PushID(id.data(), id.data() + id.size());

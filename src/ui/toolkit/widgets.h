@@ -1,5 +1,5 @@
-// Dear ImGui's own input widgets at a HUD text style: check boxes, sliders whose value text is
-// formatted by the caller, and drop-down lists. Each reports a change in the frame of the click
+// Dear ImGui's own input widgets at a HUD text style: sliders whose value text is formatted by
+// the caller, and drop-down lists. Each reports a change in the frame of the click
 // and is recorded like the layer's other items.
 #pragma once
 
@@ -10,10 +10,6 @@
 #include <string_view>
 
 namespace vorix::ui::toolkit {
-
-// A check box at the cursor with the label's text, size and colour; flips `value` and returns
-// true when clicked this frame.
-bool checkbox(const RichText& label, bool& value);
 
 struct SliderOptions {
     float min = 0.0f;
