@@ -47,16 +47,12 @@ void append_escaped(std::string& out, std::string_view raw) {
     out.push_back('"');
 }
 
-// A drive letter is one character; a byte above 0x7F stands for the code point of that value.
-std::string letter_text(char letter) {
-    const auto c = static_cast<unsigned char>(letter);
+// A drive letter is one character, written as its UTF-8; a value that is no Unicode scalar
+// value (a surrogate, above U+10FFFF) is written as U+FFFD, since writing cannot fail.
+std::string letter_text(char32_t letter) {
+    const bool scalar = letter <= 0x10FFFF && (letter < 0xD800 || letter > 0xDFFF);
     std::string s;
-    if (c < 0x80) {
-        s.push_back(letter);
-    } else {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    util::append_utf8(s, scalar ? letter : U'\uFFFD');
     return s;
 }
 
@@ -156,7 +152,7 @@ void write_diagnostic(Writer& w, const ProviderDiagnostic& d) {
 void write_disk(Writer& w, const DiskHealthData& d) {
     w.open_object();
     w.key("physical_drive"), w.value_u64(d.physical_drive);
-    w.key("drive_letters"), w.array(d.drive_letters, [&](char c) { w.value_string(letter_text(c)); });
+    w.key("drive_letters"), w.array(d.drive_letters, [&](char32_t c) { w.value_string(letter_text(c)); });
     w.key("model"), w.value_string(d.model);
     w.key("serial_number"), w.value_string(d.serial_number);
     w.key("firmware_revision"), w.value_string(d.firmware_revision);
@@ -421,7 +417,8 @@ private:
         return string_token();
     }
 
-    char letter() {
+    // One character of any script; the string is valid UTF-8 here.
+    char32_t letter() {
         ws();
         const std::size_t at = pos_;
         const std::string s = string();
@@ -430,10 +427,13 @@ private:
             if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
         if (chars != 1) raise("invalid value: a drive letter must be exactly one character", at);
         const auto b0 = static_cast<unsigned char>(s[0]);
-        if (b0 < 0x80) return s[0];
-        if (s.size() == 2 && (b0 == 0xC2 || b0 == 0xC3))
-            return static_cast<char>(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(s[1]) & 0x3F));
-        raise("invalid value: drive letter out of range", at);
+        if (b0 < 0x80) return b0;
+        const int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+        if (s.size() != static_cast<std::size_t>(length))
+            raise("invalid value: a drive letter must be exactly one character", at);
+        char32_t cp = b0 & (0x7F >> length);
+        for (int i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        return cp;
     }
 
     bool boolean() {
