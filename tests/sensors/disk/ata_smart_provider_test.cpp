@@ -36,14 +36,34 @@ TEST(AtaSmartProvider, ResultAndRecordFromTheSmartBlock) {
         std::string detail;
     };
     const Case cases[] = {
-        {"194 raw 38", {{194, 0x22, 62, 50, 38}}, 38.0f, 194, {}, HealthStatus::Healthy,
+        {"194 raw 38",
+         {{194, 0x22, 62, 50, 38}},
+         38.0f,
+         194,
+         {},
+         HealthStatus::Healthy,
          "ATA SMART read successful: Temp=Some(38.0), Attr=Some(194)"},
-        {"no temperature, 198 raw 2", {{198, 0x10, 100, 100, 2}}, {}, {}, {}, HealthStatus::Critical,
+        {"no temperature, 198 raw 2",
+         {{198, 0x10, 100, 100, 2}},
+         {},
+         {},
+         {},
+         HealthStatus::Critical,
          "ATA SMART read successful: Temp=None, Attr=None"},
-        {"190 and a life attribute", {{190, 0x22, 67, 50, 33}, {202, 0x30, 90, 90, 0}}, 33.0f, 190, 10,
-         HealthStatus::Healthy, "ATA SMART read successful: Temp=Some(33.0), Attr=Some(190)"},
-        {"published failing Seagate", vorix::test::ata_seagate_es2_failing(), 32.0f, 194, {},
-         HealthStatus::Critical, "ATA SMART read successful: Temp=Some(32.0), Attr=Some(194)"},
+        {"190 and a life attribute",
+         {{190, 0x22, 67, 50, 33}, {202, 0x30, 90, 90, 0}},
+         33.0f,
+         190,
+         10,
+         HealthStatus::Healthy,
+         "ATA SMART read successful: Temp=Some(33.0), Attr=Some(190)"},
+        {"published failing Seagate",
+         vorix::test::ata_seagate_es2_failing(),
+         32.0f,
+         194,
+         {},
+         HealthStatus::Critical,
+         "ATA SMART read successful: Temp=Some(32.0), Attr=Some(194)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,8 +94,8 @@ TEST(AtaSmartProvider, ResultAndRecordFromTheSmartBlock) {
         EXPECT_EQ(rec.temperature_c, c.temperature);
         EXPECT_EQ(rec.raw_value,
                   c.temperature ? std::optional<uint64_t>(static_cast<uint64_t>(*c.temperature)) : std::nullopt);
-        EXPECT_FALSE(rec.info_count || rec.scsi_op_code || rec.ata_command || rec.feature ||
-                     rec.data_transfer_length || rec.scsi_status || rec.sense_key || rec.asc || rec.ascq);
+        EXPECT_FALSE(rec.info_count || rec.scsi_op_code || rec.ata_command || rec.feature || rec.data_transfer_length ||
+                     rec.scsi_status || rec.sense_key || rec.asc || rec.ascq);
         EXPECT_EQ(rec.detail, c.detail);
         EXPECT_EQ(d.open_handles(), 0);
     }
@@ -88,11 +108,13 @@ TEST(AtaSmartProvider, ErrorsByReply) {
         ProviderError error;
     };
     const Case cases[] = {
-        {"call fails", FakeReply::failure(1), ProviderError::device_io("IOCTL_ATA_PASS_THROUGH failed (Win32Error: 1)")},
+        {"call fails", FakeReply::failure(1),
+         ProviderError::device_io("IOCTL_ATA_PASS_THROUGH failed (Win32Error: 1)")},
         {"559 bytes: the thread's last error is shown",
          smart_reply(vorix::test::ata_wd_red_8tb()).returned(559).error_after_success(122),
          ProviderError::device_io("IOCTL_ATA_PASS_THROUGH failed (Win32Error: 122)")},
-        {"no attribute in the block", FakeReply{}, ProviderError::parse("No valid SMART attributes found in ATA table")},
+        {"no attribute in the block", FakeReply{},
+         ProviderError::parse("No valid SMART attributes found in ATA table")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +146,8 @@ TEST(AtaSmartProvider, OpenFallbackAndRefusal) {
     d.refuse_open(0x80000000, 5).refuse_open(0, 5);
     const auto denied = AtaSmartProvider(disks).read(vorix::test::provider_disk("SATA", 11));
     ASSERT_FALSE(denied.ok());
-    EXPECT_EQ(denied.error(), ProviderError::access_denied(R"(Failed to open handle to \\.\PhysicalDrive2 (Win32Error: 5))"));
+    EXPECT_EQ(denied.error(),
+              ProviderError::access_denied(R"(Failed to open handle to \\.\PhysicalDrive2 (Win32Error: 5))"));
     EXPECT_EQ(d.calls().size(), 1u);
 }
 
@@ -136,11 +159,11 @@ TEST(AtaSmartProvider, RequestBytes) {
     EXPECT_EQ(d.calls()[0].code, 0x4D02Cu);
     EXPECT_EQ(d.calls()[0].out_size, 560u);
     std::vector<uint8_t> expected = {
-        48, 0, 3, 0, 0, 0, 0, 0,           // Length, AtaFlags, PathId, TargetId, Lun, reserved
-        0, 2, 0, 0, 3, 0, 0, 0,            // DataTransferLength 512, TimeOutValue 3
-        0, 0, 0, 0, 0, 0, 0, 0,            // ReservedAsUlong, padding
-        48, 0, 0, 0, 0, 0, 0, 0,           // DataBufferOffset
-        0, 0, 0, 0, 0, 0, 0, 0,            // PreviousTaskFile
+        48,   0, 3, 0,    0,    0,    0,    0,  // Length, AtaFlags, PathId, TargetId, Lun, reserved
+        0,    2, 0, 0,    3,    0,    0,    0,  // DataTransferLength 512, TimeOutValue 3
+        0,    0, 0, 0,    0,    0,    0,    0,  // ReservedAsUlong, padding
+        48,   0, 0, 0,    0,    0,    0,    0,  // DataBufferOffset
+        0,    0, 0, 0,    0,    0,    0,    0,  // PreviousTaskFile
         0xD0, 1, 1, 0x4F, 0xC2, 0xA0, 0xB0, 0,  // CurrentTaskFile: SMART READ DATA
     };
     expected.resize(560, 0);

@@ -31,8 +31,8 @@ TEST(ProviderSupports, NamesAndApplicabilityByBus) {
     };
     const Case cases[] = {
         {provider_disk("NVMe", 17), true, false, false, false},
-        {provider_disk("nvme", 0), true, false, false, false},          // text upper-cased
-        {provider_disk("Storage", 17), true, false, false, false},      // code alone
+        {provider_disk("nvme", 0), true, false, false, false},      // text upper-cased
+        {provider_disk("Storage", 17), true, false, false, false},  // code alone
         {provider_disk("SATA", 11), false, true, false, false},
         {provider_disk("sata", 0), false, true, false, false},
         {provider_disk("ATAPI", 2), false, true, false, false},

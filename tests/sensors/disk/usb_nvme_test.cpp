@@ -11,9 +11,13 @@
 
 using namespace vorix::sensors::disk;
 using namespace vorix::sensors::disk::providers;
+using vorix::test::buffered_pass_through_reply;
+using vorix::test::descriptor_sense;
+using vorix::test::direct_pass_through_reply;
 using vorix::test::FakeDisk;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
+using vorix::test::fixed_sense;
 using vorix::test::InputMatch;
 
 namespace {
@@ -36,27 +40,6 @@ std::vector<uint8_t> page(uint16_t kelvin, uint8_t warning = 0, uint8_t used = 7
     f.percentage_used = used;
     f.sensor_kelvin = {kelvin, 330, 0, 0, 0, 0, 0, 0};
     return vorix::test::nvme_health_page(f);
-}
-
-std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq) {
-    std::vector<uint8_t> s(18, 0);
-    s[0] = 0x70;
-    s[2] = key;
-    s[12] = asc;
-    s[13] = ascq;
-    return s;
-}
-
-FakeReply direct(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense));
-    r.direct_data = std::move(data);
-    return r;
-}
-FakeReply buffered(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense)).patch(88, std::move(data));
-    return r;
 }
 
 PhysicalDiskInfo usb_disk(std::optional<uint16_t> vid = {}, std::optional<uint16_t> pid = {}) {
@@ -84,8 +67,8 @@ ProviderDiagnostic failed(const char* variant, uint8_t code, std::optional<uint8
     return d;
 }
 
-ProviderDiagnostic succeeded(const char* variant, uint8_t code, uint16_t kelvin, std::string detail,
-                             uint8_t key = 0, uint8_t asc = 0, uint8_t ascq = 0) {
+ProviderDiagnostic succeeded(const char* variant, uint8_t code, uint16_t kelvin, std::string detail, uint8_t key = 0,
+                             uint8_t asc = 0, uint8_t ascq = 0) {
     ProviderDiagnostic d = failed(variant, code, 0, 0, key, asc, ascq, std::move(detail));
     d.result = "SUCCESS";
     d.raw_value = kelvin;
@@ -98,8 +81,9 @@ ProviderDiagnostic jmicron_withheld() {
     d.provider_name = "USB NVMe (JMicron JMS583 (0xA1))";
     d.result = "FAILED";
     d.scsi_op_code = 0xA1;
-    d.detail = "Not sent to an unidentified bridge: JMicron JMS583 (0xA1) goes only to a JMicron NVMe bridge (to a "
-               "SATA bridge it is an ATA hardware reset)";
+    d.detail =
+        "Not sent to an unidentified bridge: JMicron JMS583 (0xA1) goes only to a JMicron NVMe bridge (to a "
+        "SATA bridge it is an ATA hardware reset)";
     return d;
 }
 
@@ -139,62 +123,111 @@ TEST(UsbNvmeBridgeProvider, VariantOutcomes) {
         std::size_t direct_calls, buffered_calls;
     };
     const Case cases[] = {
-        {"ASMedia answers directly: nothing else is sent", usb_disk(),
-         {{kDirect, op(0xE6), direct(0, page(310))}},
-         {succeeded(kAsmedia, 0xE6, 310, "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 310 K, Temp: 36.9°C)")},
-         "USB NVMe (ASMedia ASM2362 (0xE6))", 310, 1, 0},
-        {"CHECK CONDITION is not retried buffered; JMicron withheld; Realtek answers", usb_disk(),
-         {{kDirect, op(0xE6), direct(2, {}, fixed_sense(5, 0x20, 0))}, {kDirect, op(0xFC), direct(0, page(300))}},
+        {"ASMedia answers directly: nothing else is sent",
+         usb_disk(),
+         {{kDirect, op(0xE6), direct_pass_through_reply(0, page(310))}},
+         {succeeded(kAsmedia, 0xE6, 310,
+                    "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 310 K, Temp: 36.9°C)")},
+         "USB NVMe (ASMedia ASM2362 (0xE6))",
+         310,
+         1,
+         0},
+        {"CHECK CONDITION is not retried buffered; JMicron withheld; Realtek answers",
+         usb_disk(),
+         {{kDirect, op(0xE6), direct_pass_through_reply(2, {}, fixed_sense(5, 0x20, 0))},
+          {kDirect, op(0xFC), direct_pass_through_reply(0, page(300))}},
          {failed(kAsmedia, 0xE6, 2, 0, 5, 0x20, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x20, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(),
-          succeeded(kRealtek, 0xFC, 300, "NVMe Health Log read successful via Realtek RTL9210 (0xFC) (Raw: 300 K, Temp: 26.9°C)")},
-         "USB NVMe (Realtek RTL9210 (0xFC))", 300, 2, 0},
-        {"both calls fail: no status, the buffered call's error", usb_disk(),
+          succeeded(kRealtek, 0xFC, 300,
+                    "NVMe Health Log read successful via Realtek RTL9210 (0xFC) (Raw: 300 K, Temp: 26.9°C)")},
+         "USB NVMe (Realtek RTL9210 (0xFC))",
+         300,
+         2,
+         0},
+        {"both calls fail: no status, the buffered call's error",
+         usb_disk(),
          {},
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 2},
-        {"direct call fails, buffered CHECK CONDITION: the direct call's error", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(2, {}, fixed_sense(0x25, 0x24, 0x01))}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         2},
+        {"direct call fails, buffered CHECK CONDITION: the direct call's error",
+         usb_disk(),
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(2, {}, fixed_sense(0x25, 0x24, 0x01))}},
          {failed(kAsmedia, 0xE6, 2, 1, 5, 0x24, 1,
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x24, ASCQ=0x01, Win32Error=1"),
           jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 2},
-        {"descriptor-format sense is read at its own offsets", usb_disk(),
-         {{kDirect, op(0xE6), direct(2, {}, {0x72, 0x05, 0x20, 0x00})}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         2},
+        {"descriptor-format sense is read at its own offsets",
+         usb_disk(),
+         {{kDirect, op(0xE6), direct_pass_through_reply(2, {}, {0x72, 0x05, 0x20, 0x00})}},
          {failed(kAsmedia, 0xE6, 2, 0, 5, 0x20, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x05, ASC=0x20, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 1},
-        {"direct call fails, buffered delivers the page", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(0, page(320, 0x01))}},
-         {succeeded(kAsmedia, 0xE6, 320, "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 320 K, Temp: 46.9°C)")},
-         "USB NVMe (ASMedia ASM2362 (0xE6))", 320, 1, 1},
-        {"buffered status 0 with an empty page: error 0", usb_disk(),
-         {{kBuffered, op(0xE6), buffered(0)}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         1},
+        {"direct call fails, buffered delivers the page",
+         usb_disk(),
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(0, page(320, 0x01))}},
+         {succeeded(kAsmedia, 0xE6, 320,
+                    "NVMe Health Log read successful via ASMedia ASM2362 (0xE6) (Raw: 320 K, Temp: 46.9°C)")},
+         "USB NVMe (ASMedia ASM2362 (0xE6))",
+         320,
+         1,
+         1},
+        {"buffered status 0 with an empty page: error 0",
+         usb_disk(),
+         {{kBuffered, op(0xE6), buffered_pass_through_reply(0)}},
          {failed(kAsmedia, 0xE6, 0, 0, {}, {}, {},
                  "USB NVMe passthrough failed: ScsiStatus=0, SenseKey=0x00, ASC=0x00, ASCQ=0x00, Win32Error=0"),
           jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 2},
-        {"a variant whose own call succeeded carries no earlier error", usb_disk(),
-         {{kDirect, op(0xFC), direct(2)}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         2},
+        {"a variant whose own call succeeded carries no earlier error",
+         usb_disk(),
+         {{kDirect, op(0xFC), direct_pass_through_reply(2)}},
          {kAsmediaBothCallsFail, jmicron_withheld(),
           failed(kRealtek, 0xFC, 2, 0, {}, {}, {},
                  "USB NVMe passthrough failed: ScsiStatus=2, SenseKey=0x00, ASC=0x00, ASCQ=0x00, Win32Error=0")},
-         "USB NVMe (Failed)", std::nullopt, 2, 1},
-        {"identified JMS583: the JMicron command is sent", kJms583,
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         1},
+        {"identified JMS583: the JMicron command is sent",
+         kJms583,
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail,
-          succeeded(kJmicron, 0xA1, 305, "NVMe Health Log read successful via JMicron JMS583 (0xA1) (Raw: 305 K, Temp: 31.9°C)")},
-         "USB NVMe (JMicron JMS583 (0xA1))", 305, 2, 1},
-        {"JMicron SATA bridge (JMS578): withheld", usb_disk(0x152D, 0x0578),
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+          succeeded(kJmicron, 0xA1, 305,
+                    "NVMe Health Log read successful via JMicron JMS583 (0xA1) (Raw: 305 K, Temp: 31.9°C)")},
+         "USB NVMe (JMicron JMS583 (0xA1))",
+         305,
+         2,
+         1},
+        {"JMicron SATA bridge (JMS578): withheld",
+         usb_disk(0x152D, 0x0578),
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 2},
-        {"ASMedia NVMe bridge: withheld", usb_disk(0x174C, 0x2362),
-         {{kDirect, op(0xA1), direct(0, page(305))}},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         2},
+        {"ASMedia NVMe bridge: withheld",
+         usb_disk(0x174C, 0x2362),
+         {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
          {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
-         "USB NVMe (Failed)", std::nullopt, 2, 2},
+         "USB NVMe (Failed)",
+         std::nullopt,
+         2,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +265,9 @@ TEST(UsbNvmeBridgeProvider, CompositeTemperatureMustLieStrictlyBetweenZeroAndHun
     for (const auto& [kelvin, accepted] : cases) {
         SCOPED_TRACE(kelvin);
         FakeDisks disks;
-        disks.add(kPath).on(kDirect, op(0xE6), direct(0, page(kelvin, 0x02))).otherwise(FakeReply::failure(1));
+        disks.add(kPath)
+            .on(kDirect, op(0xE6), direct_pass_through_reply(0, page(kelvin, 0x02)))
+            .otherwise(FakeReply::failure(1));
         const auto r = UsbNvmeBridgeProvider(disks).read(usb_disk());
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r->temperature_celsius.has_value(), accepted);
@@ -281,7 +316,8 @@ TEST(UsbNvmeBridgeProvider, RequestBytesOfEveryVariant) {
         const auto& bcall = calls[2 * i + 1];
         std::vector<uint8_t> cdb16 = table[i].cdb;
         cdb16.resize(16, 0);
-        std::vector<uint8_t> expected = {56, 0, 0, 0, 0, 0, table[i].len, 32, 1, 0, 0, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> expected = {56, 0, 0, 0, 0, 0, table[i].len, 32, 1, 0, 0, 0, 0, 2, 0, 0, 3, 0,
+                                         0,  0, 0, 0, 0, 0};
         for (uint8_t b : {0, 0, 0, 0, 0, 0, 0, 0, 56, 0, 0, 0}) expected.push_back(b);
         expected.insert(expected.end(), cdb16.begin(), cdb16.end());
         expected.resize(88, 0);

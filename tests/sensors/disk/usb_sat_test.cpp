@@ -12,9 +12,13 @@
 using namespace vorix::sensors::disk;
 using namespace vorix::sensors::disk::providers;
 using vorix::test::AtaAttributeFigures;
+using vorix::test::buffered_pass_through_reply;
+using vorix::test::descriptor_sense;
+using vorix::test::direct_pass_through_reply;
 using vorix::test::FakeDisk;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
+using vorix::test::fixed_sense;
 using vorix::test::InputMatch;
 using vorix::test::property_is;
 using vorix::test::temperature_reply;
@@ -28,29 +32,6 @@ constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 
 // A variant by its first two CDB bytes (SAT12 and ASM1352R differ in the second).
 std::vector<InputMatch> cdb(uint8_t op, uint8_t second) { return {{36, {op, second}}}; }
-
-std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq) {
-    std::vector<uint8_t> s(18, 0);
-    s[0] = 0x70;
-    s[2] = key;
-    s[7] = 10;
-    s[12] = asc;
-    s[13] = ascq;
-    return s;
-}
-std::vector<uint8_t> descriptor_sense(uint8_t key, uint8_t asc, uint8_t ascq) { return {0x72, key, asc, ascq}; }
-
-FakeReply direct(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense));
-    r.direct_data = std::move(data);
-    return r;
-}
-FakeReply buffered(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {}) {
-    FakeReply r;
-    r.patch(2, {status}).patch(56, std::move(sense)).patch(88, std::move(data));
-    return r;
-}
 
 std::vector<uint8_t> block(const std::vector<AtaAttributeFigures>& attributes) {
     return vorix::test::ata_smart_block(16, attributes);
@@ -114,25 +95,40 @@ TEST(UsbSatBridgeProvider, TemperaturePropertyEndsTheReadBeforeAnySmartCommand) 
         std::optional<float> temperature;
     };
     const Case cases[] = {
-        {"device 45", temperature_reply(45), temperature_reply(30),
+        {"device 45",
+         temperature_reply(45),
+         temperature_reply(30),
          {property("StorageDeviceTemperatureProperty", "SUCCESS", 0, 1, 45.0f, "Temperature: 45.0°C, InfoCount: 1")},
-         "StorageDeviceTemperatureProperty", 45.0f},
-        {"device InfoCount 0, adapter 38", temperature_reply(45, 0), temperature_reply(38),
+         "StorageDeviceTemperatureProperty",
+         45.0f},
+        {"device InfoCount 0, adapter 38",
+         temperature_reply(45, 0),
+         temperature_reply(38),
          {property("StorageDeviceTemperatureProperty", "FAILED", 0, 0),
           property("StorageAdapterTemperatureProperty", "SUCCESS", 0, 1, 38.0f, "Temperature: 38.0°C, InfoCount: 1")},
-         "StorageAdapterTemperatureProperty", 38.0f},
-        {"120 is not usable here, 99 is", temperature_reply(120), temperature_reply(99),
+         "StorageAdapterTemperatureProperty",
+         38.0f},
+        {"120 is not usable here, 99 is",
+         temperature_reply(120),
+         temperature_reply(99),
          {property("StorageDeviceTemperatureProperty", "FAILED", 0, 1),
           property("StorageAdapterTemperatureProperty", "SUCCESS", 0, 1, 99.0f, "Temperature: 99.0°C, InfoCount: 1")},
-         "StorageAdapterTemperatureProperty", 99.0f},
-        {"call failure, then 32 bytes", FakeReply::failure(1), temperature_reply(40, 1, 0, 32),
+         "StorageAdapterTemperatureProperty",
+         99.0f},
+        {"call failure, then 32 bytes",
+         FakeReply::failure(1),
+         temperature_reply(40, 1, 0, 32),
          {property("StorageDeviceTemperatureProperty", "FAILED", 1, {}),
           property("StorageAdapterTemperatureProperty", "FAILED", 0, 1)},
-         "USB SAT (Failed)", std::nullopt},
-        {"100 and 0 are not usable", temperature_reply(100), temperature_reply(0),
+         "USB SAT (Failed)",
+         std::nullopt},
+        {"100 and 0 are not usable",
+         temperature_reply(100),
+         temperature_reply(0),
          {property("StorageDeviceTemperatureProperty", "FAILED", 0, 1),
           property("StorageAdapterTemperatureProperty", "FAILED", 0, 1)},
-         "USB SAT (Failed)", std::nullopt},
+         "USB SAT (Failed)",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +162,7 @@ TEST(UsbSatBridgeProvider, EveryVariantFailedGivesNineRecords) {
     EXPECT_TRUE(r.temperature_sensors.empty());
     EXPECT_EQ(r.physical_drive, 2u);
     EXPECT_EQ(r.internal_protocol, "SATA");
-    const std::pair<const char*, uint8_t> names[] = {{"SAT16", 0x85}, {"SAT12", 0xA1}, {"ASMedia ASM1352R", 0xA1},
+    const std::pair<const char*, uint8_t> names[] = {{"SAT16", 0x85},   {"SAT12", 0xA1},   {"ASMedia ASM1352R", 0xA1},
                                                      {"JMicron", 0xDF}, {"Sunplus", 0xF8}, {"Prolific", 0xD8},
                                                      {"Cypress", 0x24}};
     std::vector<ProviderDiagnostic> expected{kDeviceNotSupported, kAdapterNotSupported};
@@ -189,8 +185,9 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
         std::optional<uint8_t> wear;
         std::size_t direct_calls, buffered_calls;
     };
-    const auto sat12_40 = std::tuple{kDirect, cdb(0xA1, 0x08), direct(0, block(kTemp40))};
-    const auto sat12_success = variant("SAT12", 0xA1, "SUCCESS", 0, 0, {}, {}, {}, "SAT12 SMART READ DATA success. Temp: 40.0°C");
+    const auto sat12_40 = std::tuple{kDirect, cdb(0xA1, 0x08), direct_pass_through_reply(0, block(kTemp40))};
+    const auto sat12_success =
+        variant("SAT12", 0xA1, "SUCCESS", 0, 0, {}, {}, {}, "SAT12 SMART READ DATA success. Temp: 40.0°C");
     auto with_temperature = [](ProviderDiagnostic d, uint8_t attribute, float t) {
         d.attribute_id = attribute;
         d.raw_value = static_cast<uint64_t>(t);
@@ -199,62 +196,102 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
     };
     const Case cases[] = {
         {"zero block directly, CHECK CONDITION buffered (fixed sense), then SAT12 answers",
-         {{kDirect, cdb(0x85, 0x08), direct(0, {})},
-          {kBuffered, cdb(0x85, 0x08), buffered(2, {}, fixed_sense(5, 0x20, 0))},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, {})},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(2, {}, fixed_sense(5, 0x20, 0))},
           sat12_40},
          {variant("SAT16", 0x85, "FAILED", 2, 0, 5, 0x20, 0,
                   "SAT16 pass-through failed (ScsiStatus: 0x02, SenseKey: Some(5), ASC: Some(32), ASCQ: Some(0), "
                   "Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
-         "SAT12", 40.0f, {}, 2, 1},
+         "SAT12",
+         40.0f,
+         {},
+         2,
+         1},
         {"direct call fails, buffered CHECK CONDITION with descriptor sense",
          {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)},
-          {kBuffered, cdb(0x85, 0x08), buffered(2, {}, descriptor_sense(0x05, 0x24, 0x01))},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(2, {}, descriptor_sense(0x05, 0x24, 0x01))},
           sat12_40},
          {variant("SAT16", 0x85, "FAILED", 2, 0, 5, 0x24, 1,
                   "SAT16 pass-through failed (ScsiStatus: 0x02, SenseKey: Some(5), ASC: Some(36), ASCQ: Some(1), "
                   "Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
-         "SAT12", 40.0f, {}, 2, 1},
+         "SAT12",
+         40.0f,
+         {},
+         2,
+         1},
         {"status without sense data: sense None",
-         {{kDirect, cdb(0x85, 0x08), direct(2)}, {kBuffered, cdb(0x85, 0x08), buffered(8)}, sat12_40},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(2)},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(8)},
+          sat12_40},
          {variant("SAT16", 0x85, "FAILED", 8, 0, {}, {}, {},
                   "SAT16 pass-through failed (ScsiStatus: 0x08, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
-         "SAT12", 40.0f, {}, 2, 1},
+         "SAT12",
+         40.0f,
+         {},
+         2,
+         1},
         {"data under a CHECK CONDITION is not taken; the failed buffered call is recorded",
-         {{kDirect, cdb(0x85, 0x08), direct(2, block(kTemp40), fixed_sense(4, 0x44, 0))}, sat12_40},
-         {variant("SAT16", 0x85, "FAILED", 0, 50, {}, {}, {},
-                  "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 50)"),
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(2, block(kTemp40), fixed_sense(4, 0x44, 0))}, sat12_40},
+         {variant(
+              "SAT16", 0x85, "FAILED", 0, 50, {}, {}, {},
+              "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 50)"),
           with_temperature(sat12_success, 194, 40.0f)},
-         "SAT12", 40.0f, {}, 2, 1},
+         "SAT12",
+         40.0f,
+         {},
+         2,
+         1},
         {"direct call fails, buffered delivers the block",
-         {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)}, {kBuffered, cdb(0x85, 0x08), buffered(0, block(kTemp40))}},
-         {with_temperature(variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {},
-                                   "SAT16 SMART READ DATA success. Temp: 40.0°C"),
-                           194, 40.0f)},
-         "SAT16", 40.0f, {}, 1, 1},
+         {{kDirect, cdb(0x85, 0x08), FakeReply::failure(1)},
+          {kBuffered, cdb(0x85, 0x08), buffered_pass_through_reply(0, block(kTemp40))}},
+         {with_temperature(
+             variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {}, "SAT16 SMART READ DATA success. Temp: 40.0°C"), 194,
+             40.0f)},
+         "SAT16",
+         40.0f,
+         {},
+         1,
+         1},
         {"temperature from 190 names 190",
-         {{kDirect, cdb(0x85, 0x08), direct(0, block({{190, 0x22, 67, 50, 33}}))}},
-         {with_temperature(variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {},
-                                   "SAT16 SMART READ DATA success. Temp: 33.0°C"),
-                           190, 33.0f)},
-         "SAT16", 33.0f, {}, 1, 0},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, block({{190, 0x22, 67, 50, 33}}))}},
+         {with_temperature(
+             variant("SAT16", 0x85, "SUCCESS", 0, 0, {}, {}, {}, "SAT16 SMART READ DATA success. Temp: 33.0°C"), 190,
+             33.0f)},
+         "SAT16",
+         33.0f,
+         {},
+         1,
+         0},
         {"no temperature attribute, life 80",
-         {{kDirect, cdb(0x85, 0x08), direct(0, block({{202, 0x30, 80, 80, 0}}))}},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, block({{202, 0x30, 80, 80, 0}}))}},
          {variant("SAT16", 0x85, "SMART_READ_SUCCESS (TEMPERATURE_ATTRIBUTE_NOT_FOUND)", 0, 0, {}, {}, {},
                   "SAT16: SMART read succeeded, but attribute 194/190 was not found")},
-         "SAT16", std::nullopt, 20, 1, 0},
+         "SAT16",
+         std::nullopt,
+         20,
+         1,
+         0},
         {"non-zero block without attributes fails the variant without a buffered retry",
-         {{kDirect, cdb(0x85, 0x08), direct(0, {16, 0})}, sat12_40},
+         {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(0, {16, 0})}, sat12_40},
          {variant("SAT16", 0x85, "FAILED", 0, 0, {}, {}, {},
                   "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 0)"),
           with_temperature(sat12_success, 194, 40.0f)},
-         "SAT12", 40.0f, {}, 2, 0},
-        {"last variant: Cypress",
-         {{kDirect, cdb(0x24, 0x24), direct(0, block(kTemp40))}},
+         "SAT12",
+         40.0f,
          {},
-         "Cypress", 40.0f, {}, 7, 6},
+         2,
+         0},
+        {"last variant: Cypress",
+         {{kDirect, cdb(0x24, 0x24), direct_pass_through_reply(0, block(kTemp40))}},
+         {},
+         "Cypress",
+         40.0f,
+         {},
+         7,
+         6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,7 +350,8 @@ TEST(UsbSatBridgeProvider, RequestBytesOfEveryVariant) {
         SCOPED_TRACE(i);
         const auto& dcall = calls[2 + 2 * i];
         const auto& bcall = calls[3 + 2 * i];
-        std::vector<uint8_t> header = {56, 0, 0, 0, 0, 0, table[i].len, 32, 1, 0, 0, 0, 0, 2, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+        std::vector<uint8_t> header = {56, 0, 0, 0, 0, 0, table[i].len, 32, 1, 0, 0, 0, 0, 2, 0, 0, 3, 0,
+                                       0,  0, 0, 0, 0, 0};
         std::vector<uint8_t> tail = {56, 0, 0, 0};
         std::vector<uint8_t> cdb16 = table[i].cdb;
         cdb16.resize(16, 0);

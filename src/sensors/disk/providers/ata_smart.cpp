@@ -24,9 +24,7 @@ constexpr std::array<uint8_t, 8> kSmartReadDataTaskFile{0xD0, 0x01, 0x01, 0x4F, 
 std::string some(const std::optional<float>& v) {
     return v ? fmt::format("Some({})", util::debug_f32(*v)) : std::string("None");
 }
-std::string some(const std::optional<uint8_t>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
-}
+std::string some(const std::optional<uint8_t>& v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
 
 // The 48-byte ATA_PASS_THROUGH_EX header followed by the 512-byte data area, one buffer both ways.
 std::vector<uint8_t> smart_read_data_request() {
@@ -63,7 +61,8 @@ provider::ReadResult AtaSmartProvider::read(const PhysicalDiskInfo& disk) const 
     const device::IoResult io = opened.device->io_control(layout::kIoctlAtaPassThrough, buffer, buffer);
     opened.device.reset();
     if (!io.ok || device::clamp_returned(io, buffer.size()) < buffer.size())
-        return fail(ProviderError::device_io(fmt::format("IOCTL_ATA_PASS_THROUGH failed (Win32Error: {})", io.last_error)));
+        return fail(
+            ProviderError::device_io(fmt::format("IOCTL_ATA_PASS_THROUGH failed (Win32Error: {})", io.last_error)));
 
     const std::span<const uint8_t> block(buffer.data() + sizeof(layout::AtaPassThroughEx), ata_smart::kSmartDataSize);
     auto parsed = ata_smart::parse_ata_smart_attributes(block, block.size(), disk.model);

@@ -59,8 +59,8 @@ PropertyAttempt property_attempt(device::Device& dev, uint32_t property_id, std:
 // by the 4096-byte page area; the same buffer receives the answer.
 std::vector<uint8_t> health_log_query() {
     std::vector<uint8_t> buffer(layout::kNvmeQueryBufferSize, 0);
-    const layout::StoragePropertyQuery q{layout::kStorageAdapterProtocolSpecificProperty,
-                                         layout::kPropertyStandardQuery, {}};
+    const layout::StoragePropertyQuery q{
+        layout::kStorageAdapterProtocolSpecificProperty, layout::kPropertyStandardQuery, {}};
     std::memcpy(buffer.data(), &q, layout::kPropertyQueryHeaderSize);
     layout::StorageProtocolSpecificData p{};
     p.protocol_type = layout::kProtocolTypeNvme;
@@ -114,7 +114,8 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
     // Health log: a failed call leads to the next form of the query; the buffer is kept as is.
     constexpr std::size_t kPropertyIdOffset = offsetof(layout::StoragePropertyQuery, property_id);
     constexpr std::size_t kSubValueOffset =
-        layout::kPropertyQueryHeaderSize + offsetof(layout::StorageProtocolSpecificData, protocol_data_request_sub_value);
+        layout::kPropertyQueryHeaderSize +
+        offsetof(layout::StorageProtocolSpecificData, protocol_data_request_sub_value);
     std::vector<uint8_t> buffer = health_log_query();
     device::IoResult io = dev.io_control(layout::kIoctlStorageQueryProperty, buffer, buffer);
     if (!io.ok) {
@@ -143,9 +144,9 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
             log_record.result = "SUCCESS";
             log_record.raw_value = page->composite_kelvin;
             log_record.temperature_c = page->composite_celsius;
-            log_record.detail = fmt::format("Kelvin: {} K, Celsius: {}°C, CriticalWarning: 0x{:02X}, Wear: {}%",
-                                            page->composite_kelvin, util::fixed(page->composite_celsius, 1),
-                                            page->critical_warning, page->percentage_used);
+            log_record.detail =
+                fmt::format("Kelvin: {} K, Celsius: {}°C, CriticalWarning: 0x{:02X}, Wear: {}%", page->composite_kelvin,
+                            util::fixed(page->composite_celsius, 1), page->critical_warning, page->percentage_used);
         } else {
             log_record.detail = "parse_nvme_health_log returned error";
         }

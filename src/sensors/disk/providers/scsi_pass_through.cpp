@@ -69,10 +69,13 @@ Reply send_buffered(device::Device& device, const PassThroughVariant& variant, D
 Sense decode_sense(std::span<const uint8_t, 32> sense) {
     switch (sense[0] & 0x7F) {
         case 0x70:
-        case 0x71: return {static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
+        case 0x71:
+            return {static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
         case 0x72:
-        case 0x73: return {static_cast<uint8_t>(sense[1] & 0x0F), sense[2], sense[3]};
-        default: return {};
+        case 0x73:
+            return {static_cast<uint8_t>(sense[1] & 0x0F), sense[2], sense[3]};
+        default:
+            return {};
     }
 }
 

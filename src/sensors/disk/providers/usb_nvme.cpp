@@ -10,6 +10,7 @@
 #include "sensors/disk/providers/usb_nvme.h"
 
 #include "sensors/disk/enumeration/usb_bridge.h"
+#include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/scsi_pass_through.h"
 #include "sensors/disk/smart/nvme_health.h"
 #include "sensors/disk/storage_layout.h"
@@ -46,9 +47,7 @@ pass_through::Sense sense_values(const std::array<uint8_t, 32>& sense) {
     return {static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
 }
 
-std::optional<uint8_t> unless_zero(std::optional<uint8_t> v) {
-    return v && *v != 0 ? v : std::nullopt;
-}
+std::optional<uint8_t> unless_zero(std::optional<uint8_t> v) { return v && *v != 0 ? v : std::nullopt; }
 
 DiskHealthData result_for(const PhysicalDiskInfo& disk, std::string provider_name,
                           std::vector<ProviderDiagnostic> records) {
@@ -66,8 +65,8 @@ DiskHealthData result_for(const PhysicalDiskInfo& disk, std::string provider_nam
 std::string_view UsbNvmeBridgeProvider::name() const { return "USB NVMe Bridge Provider"; }
 
 bool UsbNvmeBridgeProvider::supports(const PhysicalDiskInfo& disk) const {
-    const bool usb = disk.bus_type_code == layout::kBusTypeUsb ||
-                     text::ascii_upper(disk.bus_type).find("USB") != std::string::npos;
+    const bool usb =
+        disk.bus_type_code == layout::kBusTypeUsb || text::ascii_upper(disk.bus_type).find("USB") != std::string::npos;
     const std::string protocol = text::ascii_upper(disk.internal_protocol);
     return usb && (protocol.empty() || protocol.find("NVME") != std::string::npos || protocol == "UNKNOWN");
 }
@@ -76,13 +75,9 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
     std::vector<ProviderDiagnostic> records;
     device::OpenResult opened = device::open_with_fallback(opener_, disk.device_path);
     if (!opened.device) {
-        ProviderDiagnostic d;
-        d.provider_name = "USB NVMe Bridge";
-        d.result = "FAILED";
-        d.win32_error = opened.last_error;
-        d.detail = fmt::format("Failed to open handle to USB NVMe drive {} (Win32Error: {})", disk.device_path,
-                               opened.last_error);
-        records.push_back(std::move(d));
+        records.push_back(failed_attempt("USB NVMe Bridge", opened.last_error,
+                                         fmt::format("Failed to open handle to USB NVMe drive {} (Win32Error: {})",
+                                                     disk.device_path, opened.last_error)));
         return result_for(disk, "USB NVMe Bridge (Failed)", std::move(records));
     }
     device::Device& dev = *opened.device;
@@ -97,9 +92,10 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         d.scsi_op_code = v.cdb[0];
 
         if (i == kJmicronVariant && !jmicron) {
-            d.detail = fmt::format("Not sent to an unidentified bridge: {} goes only to a JMicron NVMe bridge "
-                                   "(to a SATA bridge it is an ATA hardware reset)",
-                                   v.name);
+            d.detail = fmt::format(
+                "Not sent to an unidentified bridge: {} goes only to a JMicron NVMe bridge "
+                "(to a SATA bridge it is an ATA hardware reset)",
+                v.name);
             records.push_back(std::move(d));
             continue;
         }

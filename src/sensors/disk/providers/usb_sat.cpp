@@ -7,6 +7,7 @@
 #include "sensors/disk/providers/usb_sat.h"
 
 #include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/scsi_pass_through.h"
 #include "sensors/disk/providers/storage_temperature.h"
 #include "sensors/disk/storage_layout.h"
@@ -23,9 +24,7 @@ namespace {
 constexpr uint8_t kSmartCommand = 0xB0;
 constexpr uint8_t kReadDataFeature = 0xD0;
 
-std::string some(const std::optional<uint8_t>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
-}
+std::string some(const std::optional<uint8_t>& v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
 
 DiskHealthData failed_result(const PhysicalDiskInfo& disk, std::vector<ProviderDiagnostic> records) {
     DiskHealthData out = DiskHealthData::with_identity(disk);
@@ -82,13 +81,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
     std::vector<ProviderDiagnostic> records;
     device::OpenResult opened = device::open_with_fallback(opener_, disk.device_path);
     if (!opened.device) {
-        ProviderDiagnostic d;
-        d.provider_name = "USB SAT";
-        d.result = "FAILED";
-        d.win32_error = opened.last_error;
-        d.detail = fmt::format("Failed to open handle to USB drive {} (Win32Error: {})", disk.device_path,
-                               opened.last_error);
-        records.push_back(std::move(d));
+        records.push_back(failed_attempt("USB SAT", opened.last_error,
+                                         fmt::format("Failed to open handle to USB drive {} (Win32Error: {})",
+                                                     disk.device_path, opened.last_error)));
         return failed_result(disk, std::move(records));
     }
     device::Device& dev = *opened.device;
@@ -161,9 +156,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
             }
         }
         d.result = "FAILED";
-        d.detail = fmt::format("{} pass-through failed (ScsiStatus: 0x{:02X}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})",
-                               v.name, d.scsi_status.value_or(0), some(sense.sense_key), some(sense.asc),
-                               some(sense.ascq), d.win32_error);
+        d.detail = fmt::format(
+            "{} pass-through failed (ScsiStatus: 0x{:02X}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})", v.name,
+            d.scsi_status.value_or(0), some(sense.sense_key), some(sense.asc), some(sense.ascq), d.win32_error);
         records.push_back(std::move(d));
     }
     return failed_result(disk, std::move(records));

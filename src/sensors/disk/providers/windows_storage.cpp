@@ -5,6 +5,7 @@
 //   [ ] any query needing access rights: the disk is opened with access 0
 #include "sensors/disk/providers/windows_storage.h"
 
+#include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/storage_temperature.h"
 #include "sensors/disk/storage_layout.h"
 #include "util/format.h"
@@ -71,13 +72,10 @@ provider::ReadResult WindowsStorageProvider::read(const PhysicalDiskInfo& disk) 
     // Query only: no access rights, so an unelevated process can ask too.
     device::OpenResult opened = opener_.open(disk.device_path, 0);
     if (!opened.device) {
-        ProviderDiagnostic d;
-        d.provider_name = std::string(kDeviceProperty);
-        d.result = "FAILED";
-        d.win32_error = opened.last_error;
-        d.detail = fmt::format("CreateFileW failed for {} (Win32Error: {})", disk.device_path, opened.last_error);
         out.provider_name = "Windows Storage Temperature";
-        out.provider_diagnostics.push_back(std::move(d));
+        out.provider_diagnostics.push_back(failed_attempt(
+            std::string(kDeviceProperty), opened.last_error,
+            fmt::format("CreateFileW failed for {} (Win32Error: {})", disk.device_path, opened.last_error)));
         out.timestamp = local_timestamp();
         return out;
     }
