@@ -1,5 +1,7 @@
 #include "sensors/disk/collect.h"
 
+#include "util/utf16.h"
+
 #include <fmt/format.h>
 
 namespace vorix::sensors::disk {
@@ -39,10 +41,14 @@ void attempt_lines(std::string& out, std::size_t number, const ProviderDiagnosti
 
 }  // namespace
 
-std::vector<std::string> format_drive_letters(const std::vector<char>& letters) {
+std::vector<std::string> format_drive_letters(const std::vector<char32_t>& letters) {
     std::vector<std::string> out;
     out.reserve(letters.size());
-    for (const char c : letters) out.push_back(fmt::format("{}:", c));
+    for (const char32_t c : letters) {
+        std::string text;
+        util::append_utf8(text, c);
+        out.push_back(text + ":");
+    }
     return out;
 }
 

@@ -54,8 +54,8 @@ std::optional<HealthStatus> health_status_from_name(std::string_view name);
 
 // One physical disk as enumeration found it; every provider reads it.
 struct PhysicalDiskInfo {
-    std::string device_path;              // \\.\PhysicalDriveN
-    std::vector<char32_t> drive_letters;  // one Unicode character each; may be empty
+    std::string device_path;          // \\.\PhysicalDriveN
+    std::vector<char> drive_letters;  // may be empty
     std::string model;
     std::string serial_number;
     std::string firmware_revision;

@@ -16,7 +16,7 @@ public:
     provider::ReadResult read(const PhysicalDiskInfo& disk) const override {
         DiskHealthData r = result_;
         r.physical_drive = disk.disk_number;
-        r.drive_letters = disk.drive_letters;
+        r.drive_letters.assign(disk.drive_letters.begin(), disk.drive_letters.end());
         r.model = disk.model;
         r.serial_number = disk.serial_number;
         r.firmware_revision = disk.firmware_revision;
