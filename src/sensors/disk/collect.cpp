@@ -1,6 +1,6 @@
 #include "sensors/disk/collect.h"
 
-#include "util/utf16.h"
+#include "sensors/disk/drive_letter.h"
 
 #include <fmt/format.h>
 
@@ -41,14 +41,10 @@ void attempt_lines(std::string& out, std::size_t number, const ProviderDiagnosti
 
 }  // namespace
 
-std::vector<std::string> format_drive_letters(const std::vector<char32_t>& letters) {
+std::vector<std::string> format_drive_letters(const std::vector<DriveLetter>& letters) {
     std::vector<std::string> out;
     out.reserve(letters.size());
-    for (const char32_t c : letters) {
-        std::string text;
-        util::append_utf8(text, c);
-        out.push_back(text + ":");
-    }
+    for (const DriveLetter c : letters) out.push_back(drive_letter_text(c) + ":");
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "sensors/disk/report.h"
 
+#include "sensors/disk/drive_letter.h"
 #include "sensors/disk/text.h"
 #include "util/utf16.h"
 
@@ -45,15 +46,6 @@ void append_escaped(std::string& out, std::string_view raw) {
         }
     }
     out.push_back('"');
-}
-
-// A drive letter is one character, written as its UTF-8; a value that is no Unicode scalar
-// value (a surrogate, above U+10FFFF) is written as U+FFFD, since writing cannot fail.
-std::string letter_text(char32_t letter) {
-    const bool scalar = letter <= 0x10FFFF && (letter < 0xD800 || letter > 0xDFFF);
-    std::string s;
-    util::append_utf8(s, scalar ? letter : U'\uFFFD');
-    return s;
 }
 
 class Writer {
@@ -152,7 +144,7 @@ void write_diagnostic(Writer& w, const ProviderDiagnostic& d) {
 void write_disk(Writer& w, const DiskHealthData& d) {
     w.open_object();
     w.key("physical_drive"), w.value_u64(d.physical_drive);
-    w.key("drive_letters"), w.array(d.drive_letters, [&](char32_t c) { w.value_string(letter_text(c)); });
+    w.key("drive_letters"), w.array(d.drive_letters, [&](DriveLetter c) { w.value_string(drive_letter_text(c)); });
     w.key("model"), w.value_string(d.model);
     w.key("serial_number"), w.value_string(d.serial_number);
     w.key("firmware_revision"), w.value_string(d.firmware_revision);
@@ -418,7 +410,7 @@ private:
     }
 
     // One character of any script; the string is valid UTF-8 here.
-    char32_t letter() {
+    DriveLetter letter() {
         ws();
         const std::size_t at = pos_;
         const std::string s = string();

@@ -77,6 +77,8 @@ TEST(DiskEnumerationUnderWine, ListsTheFirstPhysicalDrive) {
     EXPECT_EQ(disks[0].disk_number, 0u);
     EXPECT_EQ(disks[0].device_path, "\\\\.\\PhysicalDrive0");
     EXPECT_FALSE(disks[0].bus_type.empty());
+    // Wine's disk is no USB device: the device-number walk finds no bridge above it.
+    EXPECT_EQ(disk::enumeration::identify_usb_bridge(0).vendor, std::nullopt);
 }
 
 TEST(DiskSensorProgram, WritesTheReportInDeclaredOrderAndExitsZero) {
@@ -107,6 +109,14 @@ TEST(ReportFileWriter, CreatesAnewAndRefusesLinksAndOtherFolders) {
     EXPECT_EQ(disk::report_file::write_report_file(target, "first, longer text"), std::nullopt);
     EXPECT_EQ(disk::report_file::write_report_file(target, "second"), std::nullopt);
     EXPECT_EQ(read_all(target), "second");
+
+    // The same folder named in its 8.3 short form, as TMP often gives it.
+    wchar_t short_folder[MAX_PATH] = {};
+    if (GetShortPathNameW(disk::report_file::temp_folder()->wstring().c_str(), short_folder, MAX_PATH) > 0) {
+        EXPECT_EQ(disk::report_file::write_report_file(fs::path(short_folder) / L"vorix_wintest_writer.json", "third"),
+                  std::nullopt);
+        EXPECT_EQ(read_all(target), "third");
+    }
 
     // A second name for another file: writing through it would change that file.
     const fs::path victim = temp_file(L"vorix_wintest_victim.txt");

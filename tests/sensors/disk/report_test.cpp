@@ -332,6 +332,13 @@ TEST(DiskReportFile, DriveLettersAreOneUnicodeCharacterEach) {
         ASSERT_TRUE(again.ok()) << again.error();
         EXPECT_EQ(again.value(), read.value()) << c.json;
     }
+    // Writing cannot fail: a value that is no character is written as U+FFFD.
+    DiskSensorReport r;
+    r.disks.emplace_back();
+    r.disks[0].drive_letters = {char32_t{0xD800}, char32_t{0x110000}};
+    const auto back = DiskSensorReport::deserialize(r.serialize());
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\uFFFD', U'\uFFFD'}));
 }
 
 TEST(DiskReportFile, ErrorsCarryLineAndColumn) {
