@@ -60,8 +60,8 @@ TEST_F(Filing, EachDiskUnderBothCasesOfItsLettersAndItsNumber) {
     EXPECT_EQ(state.last_smart_timestamp, "12:34:56");
     EXPECT_EQ(state.last_probe, kNow);
     ASSERT_EQ(state.smart_by_letter.size(), 6u);
-    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 0") << l;
-    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 1") << l;
+    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 0") << vorix::sensors::disk::drive_letter_text(l);
+    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 1") << vorix::sensors::disk::drive_letter_text(l);
     EXPECT_EQ(state.disk_summaries.at(0).temperature_celsius, 41.0f);
     EXPECT_EQ(state.disk_summaries.at(1).health_status, H::Caution);
     // A lower-case letter from a report reaches its drive under the upper-case key.
@@ -113,6 +113,22 @@ TEST_F(Filing, ExcludedLettersAndGoogleDriveVolumesAreNeverOverlaid) {
         EXPECT_EQ(d.health, H::Unavailable) << d.mount_point;
         EXPECT_EQ(d.temperature, SensorValue<float>::error("N/A")) << d.mount_point;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FilingLetters, ALetterOutsideAsciiIsItsOwnCaseAndNamesNoVolume) {
+    AppState state = vorix::testing::blank_app_state();
+    const DriveLetter omega = U'\u03A9';
+    app::file_smart_report(state, report({disk(7, {omega, 'k'}, H::Healthy, 30.0f)}), kNow,
+                           vorix::sensors::disk::is_excluded_drive_letter);
+    EXPECT_EQ(state.smart_by_letter.size(), 3u);  // Ω once, K and k
+    EXPECT_TRUE(state.smart_by_letter.contains(omega));
+    EXPECT_FALSE(state.drive_disks.contains(omega));
+    EXPECT_EQ(vorix::sensors::disk::drive_letter_text(omega), "\u03A9");
+    EXPECT_TRUE(vorix::sensors::disk::is_excluded_drive_letter(omega));
 }
 
 }  // namespace
