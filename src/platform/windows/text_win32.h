@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/windows/text.h"
-#include "util/utf16.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 
@@ -11,14 +11,8 @@
 
 namespace vorix::platform::windows {
 
-inline std::wstring widen(std::string_view text) {
-    const std::u16string wide = util::utf8_to_utf16(text);
-    return std::wstring(wide.begin(), wide.end());
-}
-
-inline std::string narrow(std::wstring_view text) {
-    return util::utf16_to_utf8_keep_nuls(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
+using util::narrow;
+using util::widen;
 
 // The system's message for a Win32 error code, without the trailing line break.
 inline std::string system_error_text(DWORD code) {
