@@ -19,6 +19,7 @@
 #include "sensors/disk/disk_sensor.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/probe_service.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 namespace {
@@ -26,10 +27,9 @@ namespace {
 std::vector<std::string> command_line_args() {
     std::vector<std::string> args;
     int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv[i]));
-    LocalFree(argv);
+    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv.get()[i]));
     return args;
 }
 

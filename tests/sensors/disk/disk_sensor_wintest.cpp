@@ -108,6 +108,14 @@ TEST(ReportFileWriter, CreatesAnewAndRefusesLinksAndOtherFolders) {
     EXPECT_EQ(disk::report_file::write_report_file(target, "second"), std::nullopt);
     EXPECT_EQ(read_all(target), "second");
 
+    // The same folder named in its 8.3 short form, as TMP often gives it.
+    wchar_t short_folder[MAX_PATH] = {};
+    if (GetShortPathNameW(disk::report_file::temp_folder()->wstring().c_str(), short_folder, MAX_PATH) > 0) {
+        EXPECT_EQ(disk::report_file::write_report_file(fs::path(short_folder) / L"vorix_wintest_writer.json", "third"),
+                  std::nullopt);
+        EXPECT_EQ(read_all(target), "third");
+    }
+
     // A second name for another file: writing through it would change that file.
     const fs::path victim = temp_file(L"vorix_wintest_victim.txt");
     const fs::path linked = temp_file(L"vorix_wintest_linked.json");
