@@ -28,6 +28,10 @@ bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
 // The text with every ill-formed sequence (its maximal valid prefix) replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
 
+// At most `max_bytes` of the text, cut before a whole character, with every ill-formed sequence
+// replaced by U+FFFD first: a text from outside that is safe to show.
+std::string truncate_utf8(std::string_view text, std::size_t max_bytes);
+
 // The part of a fixed-size buffer before its first NUL (the whole buffer when there is none).
 std::u16string_view until_nul(std::u16string_view buffer);
 
