@@ -3,7 +3,7 @@
 #include "sensors/cpu/cpu.h"
 #include "sensors/cpu/topology.h"
 #include "sensors/manager.h"
-#include "sensors/win32/system_readers.h"
+#include "sensors/system_readers_win32.h"
 
 #include <gtest/gtest.h>
 

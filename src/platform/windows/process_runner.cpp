@@ -41,21 +41,4 @@ std::string build_command_line(std::string_view program, const std::vector<std::
     return line;
 }
 
-#ifndef _WIN32
-namespace {
-class UnsupportedRunner final : public ProcessRunner {
-public:
-    ProcessResult run(const ProcessRequest&) override {
-        ProcessResult result;
-        result.error = "child processes are only run on Windows";
-        return result;
-    }
-};
-}  // namespace
-
-std::unique_ptr<ProcessRunner> make_system_process_runner() {
-    return std::make_unique<UnsupportedRunner>();
-}
-#endif
-
 }  // namespace vorix::platform::windows
