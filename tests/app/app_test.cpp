@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/fake_frame_context.h"
 #include "support/temp_config.h"
 
@@ -139,7 +139,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 TEST(AppFrame, FirstFrameSetsUpTheWindowItCreatedOnTheSavedMonitor) {
     AppRig rig(on_monitor(1), two_monitors());
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.frame_once();
     EXPECT_EQ(rig.state().main_hwnd, 0x20050u);
     EXPECT_EQ(rig.tray_shared->main_hwnd.load(), 0x20050u);
@@ -159,7 +159,7 @@ TEST(AppFrame, FirstFrameSetsUpTheWindowItCreatedOnTheSavedMonitor) {
 TEST(AppFrame, FirstFrameWithoutAHandleWarnsOnceAndSkipsTheWindowLayer) {
     AppRig rig(on_monitor(0), two_monitors());
     rig.frame.handle = 0;
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.frame_once();
     rig.frame_once();
     EXPECT_TRUE(rig.layer.calls.empty());
@@ -191,11 +191,12 @@ TEST(AppFrame, ClickThroughOnlyWithAWorkingHotKey) {
     {
         AppRig rig(cfg);
         rig.layer.hotkey_ok = false;
-        test::CapturedLog log;
+        vorix::testing::LogLines log;
         rig.frame_once();
         EXPECT_FALSE(contains(rig.layer.calls, "click-through true"));
         EXPECT_FALSE(rig.state().config.window.click_through);
-        EXPECT_TRUE(std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& e) {
             return e.level == log::Level::Warn && e.message.find("Click-through not applied") == 0;
         }));
     }
@@ -283,11 +284,11 @@ TEST(AppFrame, QuitAfterShowMainInOneFrameShutsDownCompletely) {
     rig.state().config.window.opacity = 0.42f;
     rig.tray_sender.send(TrayCommand::Quit);
     rig.tray_sender.send(TrayCommand::ShowMain);
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     const int draws_before = rig.draws;
     rig.frame_once();
     std::vector<std::string> app_lines;
-    for (const auto& e : log.events)
+    for (const auto& e : log.lines())
         if (e.target == kLogTarget) app_lines.push_back(e.message);
     EXPECT_EQ(app_lines, (std::vector<std::string>{
                              "Received tray command: Quit - shutting down application",
@@ -314,7 +315,7 @@ TEST(AppFrame, DestructionOnAnotherPathSavesAndStopsEverything) {
     rig.frame_once();
     rig.state().config.window.opacity = 0.33f;
     rig.layer.calls.clear();
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.app.reset();
     EXPECT_TRUE(contains(log.messages(), "Application dropping/exiting. Saving window state and configuration..."));
     EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"unregister hotkey"}));

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/temp_config.h"
 
 using namespace vorix;
@@ -232,14 +232,14 @@ std::string graphs_on_config() {
 TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {
     StartupRig rig;
     rig.acquired = false;
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.config_loads, 0);
     EXPECT_FALSE(rig.run_options.has_value());
-    ASSERT_FALSE(log.events.empty());
-    EXPECT_EQ(log.events.front().message, "Starting Vorix System Monitor Widget...");
-    EXPECT_EQ(log.events.back().level, log::Level::Warn);
-    EXPECT_EQ(log.events.back().message,
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().front().message, "Starting Vorix System Monitor Widget...");
+    EXPECT_EQ(log.lines().back().level, log::Level::Warn);
+    EXPECT_EQ(log.lines().back().message,
               "Another instance of Vorix System Monitor is already active. Suppressing duplicate launch and exiting "
               "immediately.");
 }
@@ -272,7 +272,7 @@ TEST(StartupSequence, GraphsOnAndElevatedEnablesTheDriver) {
 TEST(StartupSequence, DeclinedElevationSwitchesTheGraphsOffAndSaves) {
     StartupRig rig;
     rig.dir.write(graphs_on_config());
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.restart_calls, 1);
     EXPECT_FALSE(rig.driver.load());
