@@ -16,8 +16,9 @@
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
 #include "sensors/cpu/temperature.h"
+#include "sensors/disk/disk_sensor.h"
 #include "sensors/disk/elevation.h"
-#include "sensors/drive_list_source.h"
+#include "sensors/disk/probe_service.h"
 #include "util/log.h"
 
 namespace {
@@ -53,10 +54,11 @@ int main() {
         return display::enumeration::enumerate_monitors();
     };
     s.collect_drives = [] {
-        // The drive list's source until the disk sensor takes its place: no drives.
-        sensors::DriveListSource disk_sensor;
+        // The sensor only builds the first drive list; the collector keeps one of its own.
+        sensors::disk::DiskSensor disk_sensor = sensors::disk::create_system_disk_sensor();
         return disk_sensor.collect_drives();
     };
+    s.start_smart_probe = [] { return sensors::disk::probe::start_smart_probe_service(); };
     s.run = [](std::string_view name, platform::windows::NativeOptions options, platform::windows::AppCreator creator) {
         return platform::windows::run(name, std::move(options), std::move(creator));
     };

@@ -1,7 +1,7 @@
 // Systems without Windows child processes: every run fails with its reason.
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 
 namespace {
 class UnsupportedRunner final : public ProcessRunner {
@@ -18,4 +18,4 @@ std::unique_ptr<ProcessRunner> make_system_process_runner() {
     return std::make_unique<UnsupportedRunner>();
 }
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

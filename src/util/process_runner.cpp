@@ -1,6 +1,6 @@
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 
 std::string quote_argument(std::string_view argument) {
     if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
@@ -41,4 +41,4 @@ std::string build_command_line(std::string_view program, const std::vector<std::
     return line;
 }
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util
