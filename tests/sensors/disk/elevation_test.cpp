@@ -46,7 +46,7 @@ struct FakeShell {
         };
         o.exit_process = [this] {
             ++exits;
-            log_events_at_exit = log->events.size();
+            log_events_at_exit = log->lines().size();
         };
         return o;
     }
