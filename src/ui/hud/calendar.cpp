@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/calendar.h"
 
 #include "ui/hud/palette.h"
@@ -122,7 +123,7 @@ std::vector<std::array<std::uint32_t, 7>> month_weeks(const MonthLayout& layout)
 }
 
 std::string calendar_title(ShownMonth shown) {
-    return fmt::format("{}年 {:02}月", shown.year, shown.month);
+    return tk::cached_format("{}年 {:02}月", shown.year, shown.month);
 }
 
 void calendar_header(std::int32_t& offset, ShownMonth shown) {

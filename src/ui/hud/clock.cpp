@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/clock.h"
 
 #include "ui/hud/palette.h"
@@ -61,11 +62,11 @@ std::string_view weekday_kanji(std::uint32_t days_since_sunday) {
 }
 
 std::string clock_time_text(const LocalDateTime& t) {
-    return fmt::format("{:02}:{:02}:{:02}", t.hour, t.minute, t.second);
+    return tk::cached_format("{:02}:{:02}:{:02}", t.hour, t.minute, t.second);
 }
 
 std::string clock_date_text(const LocalDateTime& t) {
-    return fmt::format("{}年{:02}月{:02}日 ({})", t.year, t.month, t.day, weekday_kanji(t.weekday));
+    return tk::cached_format("{}年{:02}月{:02}日 ({})", t.year, t.month, t.day, weekday_kanji(t.weekday));
 }
 
 void paint_clock_face(const LocalDateTime& t) {

@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/cpu_panel.h"
 
 #include "ui/hud/gpu_panel.h"
@@ -27,15 +28,15 @@ void core_classes(const sensors::cpu::CpuSnapshot& cpu) {
     tk::HudRow row;
     tk::RowSide& ui = row.left();
     if (!t.is_hybrid) {
-        ui.label(tk::RichText(fmt::format("Physical: {} Cores / Logical: {} Threads",
+        ui.label(tk::RichText(tk::cached_format("Physical: {} Cores / Logical: {} Threads",
                                           t.physical_cores, t.logical_count),
                               10.5f, kDimBlue));
         return;
     }
-    ui.label(tk::RichText(fmt::format("P-Cores ({}):", t.p_cores), 10.5f, kGreyBlue));
+    ui.label(tk::RichText(tk::cached_format("P-Cores ({}):", t.p_cores), 10.5f, kGreyBlue));
     ui.label(tk::RichText(core_class_load_text(cpu.p_core_usage), 12.0f, kCyan).mono().strong());
     ui.space(10.0f);
-    ui.label(tk::RichText(fmt::format("E-Cores ({}):", t.e_cores), 10.5f, kGreyBlue));
+    ui.label(tk::RichText(tk::cached_format("E-Cores ({}):", t.e_cores), 10.5f, kGreyBlue));
     ui.label(tk::RichText(core_class_load_text(cpu.e_core_usage), 12.0f, kGreen).mono().strong());
 }
 
@@ -51,7 +52,7 @@ void core_cell(float width, float load) {
 }  // namespace
 
 std::string core_class_load_text(const sensors::SensorF32& load) {
-    return load.has_value() ? fmt::format("{:.1f}%", load.value()) : load.text();
+    return load.has_value() ? tk::cached_format("{:.1f}%", load.value()) : load.text();
 }
 
 float core_cell_width(float available_width) { return (available_width - 16.0f) / 8.0f; }
@@ -66,7 +67,7 @@ void draw_cpu_panel(const sensors::cpu::CpuSnapshot& cpu) {
     {
         tk::HudRow row;
         row.left().label(
-            tk::RichText(fmt::format("{:5.1f}%", cpu.usage), 20.0f, kCyan).mono().strong());
+            tk::RichText(tk::cached_format("{:5.1f}%", cpu.usage), 20.0f, kCyan).mono().strong());
         cpu_reading_labels(row.right(), cpu);
     }
     paint_bar_gauge(cpu.usage / 100.0f, kCyan, 6.0f);

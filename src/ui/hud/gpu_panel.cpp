@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/gpu_panel.h"
 
 #include "ui/hud/painters.h"
@@ -18,12 +19,12 @@ constexpr tk::Color kViolet = tk::Color::rgb(180, 70, 255);
 // Right part of a load row: the temperature at the right edge, the power left of it.
 void reading_labels(tk::RowSide& ui, const sensors::SensorF32& temperature,
                     const sensors::SensorF32& power) {
-    ui.label(tk::RichText(fmt::format("Temp: {}", temperature.text()), 12.0f, kGreyBlue).mono());
+    ui.label(tk::RichText(tk::cached_format("Temp: {}", temperature.text()), 12.0f, kGreyBlue).mono());
     if (power.has_value())
-        ui.label(tk::RichText(fmt::format("Power: {}W", power.text()), 12.0f, kOrange).mono());
+        ui.label(tk::RichText(tk::cached_format("Power: {}W", power.text()), 12.0f, kOrange).mono());
 }
 
-std::string load_text(float usage) { return fmt::format("{:5.1f}%", usage); }
+std::string load_text(float usage) { return tk::cached_format("{:5.1f}%", usage); }
 
 void nvidia_block(const sensors::gpu::NvidiaGpuInfo& nvidia) {
     {
@@ -67,16 +68,16 @@ void intel_block(const sensors::gpu::IntelGpuInfo& intel) {
 
 std::string gpu_clock_text(const sensors::gpu::NvidiaGpuInfo& nvidia) {
     const std::string core = nvidia.graphics_clock_mhz.has_value()
-                                 ? fmt::format("Core: {}MHz", nvidia.graphics_clock_mhz.value())
+                                 ? tk::cached_format("Core: {}MHz", nvidia.graphics_clock_mhz.value())
                                  : std::string("Core: --");
     const std::string mem = nvidia.memory_clock_mhz.has_value()
-                                ? fmt::format("Mem: {}MHz", nvidia.memory_clock_mhz.value())
+                                ? tk::cached_format("Mem: {}MHz", nvidia.memory_clock_mhz.value())
                                 : std::string("Mem: --");
-    return fmt::format("{} | {}", core, mem);
+    return tk::cached_format("{} | {}", core, mem);
 }
 
 std::string vram_text(const sensors::gpu::NvidiaGpuInfo& nvidia) {
-    return fmt::format("VRAM: {:.1f}/{:.0f}GB ({:.0f}%)", nvidia.vram_used_gb,
+    return tk::cached_format("VRAM: {:.1f}/{:.0f}GB ({:.0f}%)", nvidia.vram_used_gb,
                        nvidia.vram_total_gb, nvidia.vram_usage_percent);
 }
 
@@ -85,7 +86,7 @@ std::string intel_usage_text(const sensors::gpu::IntelGpuInfo& intel) {
 }
 
 std::string intel_memory_text(const sensors::gpu::IntelGpuInfo& intel) {
-    return fmt::format("Shared: {:.1f}GB / Ded: {:.1f}GB", intel.shared_memory_gb,
+    return tk::cached_format("Shared: {:.1f}GB / Ded: {:.1f}GB", intel.shared_memory_gb,
                        intel.dedicated_memory_gb);
 }
 
@@ -111,7 +112,7 @@ void cpu_reading_labels(tk::RowSide& ui, const sensors::cpu::CpuSnapshot& cpu) {
 }
 
 void cpu_frequency_label(tk::RowSide& ui, const sensors::cpu::CpuSnapshot& cpu) {
-    ui.label(tk::RichText(fmt::format("{} MHz", cpu.frequency_mhz), 10.5f, kGreyBlue).mono());
+    ui.label(tk::RichText(tk::cached_format("{} MHz", cpu.frequency_mhz), 10.5f, kGreyBlue).mono());
 }
 
 }  // namespace vorix::ui::hud

@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/history_graphs.h"
 
 #include "ui/hud/palette.h"
@@ -38,9 +39,9 @@ std::vector<tk::PlotPoint> history_plot_points(const app::SampleHistory& history
     return points;
 }
 
-std::string usage_value_text(float usage) { return fmt::format("{:5.1f}%", usage); }
+std::string usage_value_text(float usage) { return tk::cached_format("{:5.1f}%", usage); }
 
-std::string celsius_text(float value) { return fmt::format("{:.0f}°C", value); }
+std::string celsius_text(float value) { return tk::cached_format("{:.0f}°C", value); }
 
 std::string temperature_value_text(std::initializer_list<const sensors::SensorF32*> readings,
                                    const app::SampleHistory& history) {

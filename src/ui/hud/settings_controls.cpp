@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/settings_controls.h"
 
 #include "ui/frame_context.h"
@@ -47,7 +48,7 @@ void row_end() { ImGui::EndGroup(); }
 
 }  // namespace
 
-std::string transparency_value_text(float value) { return fmt::format("{:.2f}", value); }
+std::string transparency_value_text(float value) { return tk::cached_format("{:.2f}", value); }
 
 std::uint8_t action_button_alpha(float opacity) {
     return tk::alpha_byte(std::min(opacity * 1.1f, 1.0f) * 255.0f);

@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/status_panels.h"
 
 #include "sensors/network/network.h"
@@ -51,7 +52,7 @@ void rate_block(const char* arrow, const std::string& value, const std::string& 
 }
 
 std::string reading_text(const sensors::SensorF32& reading, fmt::format_string<float> number) {
-    if (reading.has_value()) return fmt::format(number, reading.value());
+    if (reading.has_value()) return tk::cached_format(number, reading.value());
     return reading.text();
 }
 
@@ -60,10 +61,10 @@ std::string reading_text(const sensors::SensorF32& reading, fmt::format_string<f
 // ------------------------------------------------------------------ texts
 
 ColouredText ping_label(const sensors::network::PingResult& ping) {
-    if (!ping.millis) return {fmt::format("Ping: {}", ping.error), kGreyBlue};
+    if (!ping.millis) return {tk::cached_format("Ping: {}", ping.error), kGreyBlue};
     const std::uint32_t m = *ping.millis;
     const tk::Color colour = m < 50 ? kGreen : m < 120 ? kOrange : kRed;
-    return {fmt::format("Ping: {} ms", m), colour};
+    return {tk::cached_format("Ping: {} ms", m), colour};
 }
 
 ColouredText battery_state(const sensors::power::BatteryInfo& battery) {
@@ -73,12 +74,12 @@ ColouredText battery_state(const sensors::power::BatteryInfo& battery) {
 }
 
 std::string battery_remaining_text(std::uint32_t seconds) {
-    return fmt::format("Remaining: {}h {}m", seconds / 3600, (seconds % 3600) / 60);
+    return tk::cached_format("Remaining: {}h {}m", seconds / 3600, (seconds % 3600) / 60);
 }
 
 std::string display_label(std::size_t index, bool primary) {
-    return primary ? fmt::format("Display {} [Main]:", index + 1)
-                   : fmt::format("Display {}:", index + 1);
+    return primary ? tk::cached_format("Display {} [Main]:", index + 1)
+                   : tk::cached_format("Display {}:", index + 1);
 }
 
 std::string cpu_power_text(const sensors::power::PowerInfo& power) {
@@ -96,18 +97,18 @@ std::string total_power_text(const sensors::power::PowerInfo& power) {
 void draw_memory_panel(const sensors::MemorySnapshot& memory) {
     {
         tk::HudRow row;
-        row.left().label(tk::RichText(fmt::format("Free: {:.1f} GB", memory.available_gb), 10.5f,
+        row.left().label(tk::RichText(tk::cached_format("Free: {:.1f} GB", memory.available_gb), 10.5f,
                                       kGreyBlue).mono());
         row.right().label(
-            tk::RichText(fmt::format("Used: {:.1f} GB", memory.used_gb), 10.5f, kGreyBlue).mono());
+            tk::RichText(tk::cached_format("Used: {:.1f} GB", memory.used_gb), 10.5f, kGreyBlue).mono());
     }
     tk::space(4.0f);
     paint_bar_gauge(memory.usage_percent / 100.0f, kGreen, 6.0f);
     tk::space(4.0f);
     tk::HudRow row;
     row.left().label(
-        tk::RichText(fmt::format("{:5.1f}%", memory.usage_percent), 20.0f, kGreen).mono().strong());
-    row.right().label(tk::RichText(fmt::format("{:.1f} / {:.1f} GB", memory.used_gb,
+        tk::RichText(tk::cached_format("{:5.1f}%", memory.usage_percent), 20.0f, kGreen).mono().strong());
+    row.right().label(tk::RichText(tk::cached_format("{:.1f} / {:.1f} GB", memory.used_gb,
                                                memory.total_gb),
                                    13.5f, kWhiteBlue)
                           .mono()
@@ -133,10 +134,10 @@ void draw_network_panel(const sensors::network::NetworkSnapshot& network) {
     }
     tk::space(4.0f);
     tk::HudRow row;
-    row.left().label(tk::RichText(fmt::format("IPv4: {}", network.ipv4), 10.5f, kGreyBlue).mono());
+    row.left().label(tk::RichText(tk::cached_format("IPv4: {}", network.ipv4), 10.5f, kGreyBlue).mono());
     tk::RowSide& right = row.right();
     if (network.ipv6 != "--")
-        right.label(tk::RichText(fmt::format("IPv6: {}", network.ipv6), 10.5f, kDimBlue).mono());
+        right.label(tk::RichText(tk::cached_format("IPv6: {}", network.ipv6), 10.5f, kDimBlue).mono());
 }
 
 void draw_uptime_panel(const sensors::uptime::UptimeInfo& uptime) {
@@ -144,7 +145,7 @@ void draw_uptime_panel(const sensors::uptime::UptimeInfo& uptime) {
     row.left().label(tk::RichText("UPTIME:", 12.0f, kGreyBlue).strong());
     row.left().label(tk::RichText(uptime.text, 13.5f, kCyan).mono().strong());
     row.right().label(
-        tk::RichText(fmt::format("Boot: {}", uptime.boot_time), 10.5f, kDimBlue).mono());
+        tk::RichText(tk::cached_format("Boot: {}", uptime.boot_time), 10.5f, kDimBlue).mono());
 }
 
 void draw_display_fps_panel(const std::vector<sensors::monitors::MonitorRate>& monitors) {
@@ -153,9 +154,9 @@ void draw_display_fps_panel(const std::vector<sensors::monitors::MonitorRate>& m
         tk::HudRow row;
         row.left().label(tk::RichText(display_label(i, m.primary), 12.0f, kWhiteBlue));
         row.left().label(
-            tk::RichText(fmt::format("{}x{}", m.width, m.height), 10.5f, kGreyBlue).mono());
+            tk::RichText(tk::cached_format("{}x{}", m.width, m.height), 10.5f, kGreyBlue).mono());
         row.right().label(
-            tk::RichText(fmt::format("{} Hz", m.refresh_hz), 13.5f, kCyan).mono().strong());
+            tk::RichText(tk::cached_format("{} Hz", m.refresh_hz), 13.5f, kCyan).mono().strong());
     }
     tk::space(4.0f);
     tk::HudRow row;
@@ -169,7 +170,7 @@ void draw_battery_panel(const sensors::power::BatteryInfo& battery) {
     {
         tk::HudRow row;
         row.left().label(
-            tk::RichText(fmt::format("{:3.0f}%", battery.percent), 15.5f, state.colour)
+            tk::RichText(tk::cached_format("{:3.0f}%", battery.percent), 15.5f, state.colour)
                 .mono()
                 .strong());
         row.right().label(tk::RichText(state.text, 10.5f, state.colour).strong());

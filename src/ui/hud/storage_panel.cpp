@@ -1,3 +1,4 @@
+#include "ui/toolkit/cached_format.h"
 #include "ui/hud/storage_panel.h"
 
 #include "ui/hud/painters.h"
@@ -47,7 +48,7 @@ Badge temperature_badge(const sensors::SensorValue<float>& temperature) {
         return {"--°C", kGreyBlue, tk::Color::unmultiplied(0, 136, 255, 50), tk::Color::unmultiplied(0, 136, 255, 15)};
     const float t = temperature.value();
     const tk::Color fill = tk::Color::unmultiplied(0, 136, 255, 30);
-    std::string text = fmt::format("{:.0f}°C", t);
+    std::string text = tk::cached_format("{:.0f}°C", t);
     if (t > 60.0f) return {std::move(text), kRed, tk::Color::unmultiplied(255, 50, 50, 160), fill};
     if (t > 50.0f) return {std::move(text), kOrange, tk::Color::unmultiplied(255, 170, 0, 140), fill};
     return {std::move(text), kCyan, tk::Color::unmultiplied(0, 136, 255, 100), fill};
@@ -87,12 +88,12 @@ std::string disk_row_label(const DriveInfo& drive) {
     if (drive.name.empty() || drive.name == root) return std::string(root);
     std::string_view short_root = root;
     while (!short_root.empty() && short_root.back() == ':') short_root.remove_suffix(1);
-    return fmt::format("{}: {}", short_root, drive.name);
+    return tk::cached_format("{}: {}", short_root, drive.name);
 }
 
 std::string disk_size_text(float gib) {
-    if (gib < 1000.0f) return fmt::format("{:.0f}GB", gib);
-    return fmt::format("{:.1f}TB", gib / 1024.0f);
+    if (gib < 1000.0f) return tk::cached_format("{:.0f}GB", gib);
+    return tk::cached_format("{:.1f}TB", gib / 1024.0f);
 }
 
 void disk_row(std::string row_label, bool& monitored, bool& changed, std::vector<std::string>& monitored_disks,
@@ -123,17 +124,17 @@ void disk_row(std::string row_label, bool& monitored, bool& changed, std::vector
             tk::allocate(ImVec2(rect.width(), rect.height()), tk::Sense::Hover);
             paint_temperature_badge(badge, rect);
         });
-        row.right().label(tk::RichText(fmt::format("{:>3.0f}%", drive.usage_percent), 12.5f, usage).mono().strong());
+        row.right().label(tk::RichText(tk::cached_format("{:>3.0f}%", drive.usage_percent), 12.5f, usage).mono().strong());
     }
     tk::space(2.0f);
     paint_bar_gauge(std::clamp(drive.usage_percent / 100.0f, 0.0f, 1.0f), usage, 10.0f);
     tk::space(2.0f);
     tk::HudRow sizes;
     sizes.left().label(tk::RichText(
-        fmt::format("Free {} / {}", disk_size_text(drive.available_gb), disk_size_text(drive.total_gb)), 10.0f, kCyan)
+        tk::cached_format("Free {} / {}", disk_size_text(drive.available_gb), disk_size_text(drive.total_gb)), 10.0f, kCyan)
                            .mono());
     sizes.right().label(
-        tk::RichText(fmt::format("R {:.0f}MB/s  W {:.0f}MB/s", drive.read_rate_mb_s, drive.write_rate_mb_s), 9.5f,
+        tk::RichText(tk::cached_format("R {:.0f}MB/s  W {:.0f}MB/s", drive.read_rate_mb_s, drive.write_rate_mb_s), 9.5f,
                      kGreyBlue)
             .mono());
 }

@@ -17,7 +17,10 @@ constexpr std::array<float, 19> kHudSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f,
 
 std::span<const float> hud_text_sizes() { return kHudSizes; }
 
-void FontSet::forget_lookups() { lookups_.fill(Lookup{}); }
+void FontSet::forget_lookups() {
+    lookups_.fill(Lookup{});
+    ++generation_;
+}
 
 void FontSet::add(float size, FontFamily family, bool strong, ImFont* font) {
     forget_lookups();

@@ -6,6 +6,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -76,9 +79,11 @@ double tick_step(double range, float length_px, float min_spacing_px) {
     }
 }
 
-std::vector<double> ticks_in(double min, double max, double step) {
-    std::vector<double> out;
-    if (!(step > 0.0) || !std::isfinite(min) || !std::isfinite(max) || max < min) return out;
+namespace {
+
+void fill_ticks(std::vector<double>& out, double min, double max, double step) {
+    out.clear();
+    if (!(step > 0.0) || !std::isfinite(min) || !std::isfinite(max) || max < min) return;
     const double eps = step * 1e-9;
     for (double k = std::ceil((min - eps) / step); out.size() < 1000; k += 1.0) {
         double v = k * step;
@@ -86,6 +91,38 @@ std::vector<double> ticks_in(double min, double max, double step) {
         if (std::fabs(v) < eps) v = 0.0;
         out.push_back(v);
     }
+}
+
+// Tick texts repeat frame after frame: the last texts made for each (value, step) are kept in
+// a small direct-mapped table (UI thread only; fixed size).
+const std::string& cached_tick_label(double value, double step) {
+    struct Slot {
+        double value = 0.0;
+        double step = 0.0;
+        bool used = false;
+        std::string text;
+    };
+    static std::array<Slot, 64> slots;
+    std::uint64_t v, st;
+    std::memcpy(&v, &value, sizeof v);
+    std::memcpy(&st, &step, sizeof st);
+    const std::uint64_t h = (v * 0x9E3779B97F4A7C15ull) ^ (st * 0xC2B2AE3D27D4EB4Full);
+    Slot& slot = slots[(h >> 32) % slots.size()];
+    if (!slot.used || std::memcmp(&slot.value, &value, sizeof value) != 0 ||
+        std::memcmp(&slot.step, &step, sizeof step) != 0) {
+        slot.text = tick_label(value, step);
+        slot.value = value;
+        slot.step = step;
+        slot.used = true;
+    }
+    return slot.text;
+}
+
+}  // namespace
+
+std::vector<double> ticks_in(double min, double max, double step) {
+    std::vector<double> out;
+    fill_ticks(out, min, max, step);
     return out;
 }
 
@@ -132,21 +169,20 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
     const float label_h = s.show_axes ? kTickTextSize + 2.0f : 0.0f;
     const float area_h = std::max(size.y - label_h, 1.0f);
     const double step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
-    const std::vector<double> ys = ticks_in(b.min_y, b.max_y, step_y);
-    std::vector<std::string> y_labels;
+    static std::vector<double> ys;
+    fill_ticks(ys, b.min_y, b.max_y, step_y);
     float label_w = 0.0f;
     if (s.show_axes) {
-        for (double y : ys) {
-            y_labels.push_back(tick_label(y, step_y));
-            label_w = std::max(label_w, text_size(y_labels.back(), tick_style).x);
-        }
+        for (double y : ys)
+            label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
         label_w += 4.0f;
     }
     const Rect area{ImVec2(whole.min.x + label_w, whole.min.y),
                     ImVec2(std::max(whole.max.x, whole.min.x + label_w + 1.0f),
                            whole.min.y + area_h)};
     const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
-    const std::vector<double> xs = ticks_in(b.min_x, b.max_x, step_x);
+    static std::vector<double> xs;
+    fill_ticks(xs, b.min_x, b.max_x, step_x);
 
     paint_rect_filled(area, 0.0f, kBackground);
     if (s.show_grid) {
@@ -160,15 +196,15 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
         }
     }
     if (s.show_axes) {
-        for (std::size_t i = 0; i < ys.size(); ++i) {
-            const float sy = to_screen({b.min_x, ys[i]}, b, area).y;
+        for (double y : ys) {
+            const float sy = to_screen({b.min_x, y}, b, area).y;
             paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
-                       RichText(y_labels[i], kTickTextSize, kTickText));
+                       RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
         }
         for (double x : xs) {
             const float sx = to_screen({x, b.min_y}, b, area).x;
             paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
-                       RichText(tick_label(x, step_x), kTickTextSize, kTickText));
+                       RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
         }
     }
 

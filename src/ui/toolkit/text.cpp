@@ -2,7 +2,10 @@
 
 #include <imgui_internal.h>
 
+#include <array>
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorix::ui::toolkit {
@@ -15,11 +18,47 @@ void record(DrawRecord&& r) {
 
 namespace {
 
-ImVec2 measure(const ResolvedFont& f, std::string_view text) {
-    if (f.font == nullptr) return ImVec2(0, 0);
+ImVec2 measure_uncached(const ResolvedFont& f, std::string_view text) {
     ImVec2 s = f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     s.x = IM_FLOOR(s.x + 0.99999f);
     return s;
+}
+
+// Most texts are short and drawn again every frame (often measured once for layout and once
+// to anchor): their sizes are remembered in a small direct-mapped table, keyed by the exact
+// bytes, font and size. UI thread only; fixed size.
+struct MeasureSlot {
+    std::uint32_t generation = 0;  // the font set's generation; 0: empty (it starts at 1)
+    std::uint8_t length = 0;
+    const ImFont* font = nullptr;
+    float size = 0.0f;
+    ImVec2 result;
+    char text[40];
+};
+
+ImVec2 measure(const ResolvedFont& f, std::string_view text) {
+    if (f.font == nullptr) return ImVec2(0, 0);
+    if (text.empty() || text.size() > sizeof(MeasureSlot::text) || font_set().empty())
+        return measure_uncached(f, text);
+    static std::array<MeasureSlot, 512> slots;
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::uint32_t size_bits;
+    std::memcpy(&size_bits, &f.size, sizeof size_bits);
+    h ^= reinterpret_cast<std::uintptr_t>(f.font) * 0x9E3779B97F4A7C15ull ^ size_bits;
+    h ^= h >> 29;
+    MeasureSlot& slot = slots[h % slots.size()];
+    const std::uint32_t generation = font_set().generation();
+    if (slot.generation == generation && slot.font == f.font && slot.size == f.size &&
+        slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
+        return slot.result;
+    slot.result = measure_uncached(f, text);
+    slot.generation = generation;
+    slot.font = f.font;
+    slot.size = f.size;
+    slot.length = static_cast<std::uint8_t>(text.size());
+    std::memcpy(slot.text, text.data(), text.size());
+    return slot.result;
 }
 
 void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t) {
