@@ -1,6 +1,7 @@
 // Texts formatted every frame from values that rarely change: the last result for each
 // (format, arguments) is kept in a small direct-mapped table, so an unchanged value costs a
-// comparison instead of a format and an allocation. UI thread only; fixed size.
+// comparison instead of a format and an allocation. UI thread only; fixed size (a two-way
+// table).
 #pragma once
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace vorix::ui::toolkit {
 
@@ -62,7 +64,8 @@ struct FormatSlot {
     std::string text;
 };
 
-std::array<FormatSlot, 256>& format_slots();
+std::array<FormatSlot, 512>& format_slots();
+// A fast hash of a short run of bytes, for the UI's small lookup tables.
 std::uint64_t key_hash(std::string_view bytes);
 
 }  // namespace detail
@@ -81,14 +84,22 @@ const std::string& cached_format(fmt::format_string<Args...> f, const Args&... a
         return uncached;
     }
     const std::string_view bytes = key.bytes();
-    auto& slots = detail::format_slots();
-    detail::FormatSlot& slot = slots[detail::key_hash(bytes) % slots.size()];
-    if (slot.key_size != bytes.size() || std::memcmp(slot.key, bytes.data(), bytes.size()) != 0) {
-        slot.text.clear();
-        fmt::vformat_to(std::back_inserter(slot.text), spec, fmt::make_format_args(args...));
-        std::memcpy(slot.key, bytes.data(), bytes.size());
-        slot.key_size = bytes.size();
+    auto& slots = detail::format_slots();  // pairs: the newer entry first
+    detail::FormatSlot* pair = &slots[(detail::key_hash(bytes) % (slots.size() / 2)) * 2];
+    auto holds = [&](const detail::FormatSlot& slot) {
+        return slot.key_size == bytes.size() && std::memcmp(slot.key, bytes.data(), bytes.size()) == 0;
+    };
+    if (holds(pair[0])) return pair[0].text;
+    if (holds(pair[1])) {
+        std::swap(pair[0], pair[1]);
+        return pair[0].text;
     }
+    std::swap(pair[0], pair[1]);  // the older entry is the one replaced; strings keep capacity
+    detail::FormatSlot& slot = pair[0];
+    slot.text.clear();
+    fmt::vformat_to(std::back_inserter(slot.text), spec, fmt::make_format_args(args...));
+    std::memcpy(slot.key, bytes.data(), bytes.size());
+    slot.key_size = bytes.size();
     return slot.text;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/toolkit/plot.h"
 
+#include "ui/toolkit/cached_format.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -103,11 +104,10 @@ const std::string& cached_tick_label(double value, double step) {
         std::string text;
     };
     static std::array<Slot, 64> slots;
-    std::uint64_t v, st;
-    std::memcpy(&v, &value, sizeof v);
-    std::memcpy(&st, &step, sizeof st);
-    const std::uint64_t h = (v * 0x9E3779B97F4A7C15ull) ^ (st * 0xC2B2AE3D27D4EB4Full);
-    Slot& slot = slots[(h >> 32) % slots.size()];
+    char key[2 * sizeof(double)];
+    std::memcpy(key, &value, sizeof value);
+    std::memcpy(key + sizeof value, &step, sizeof step);
+    Slot& slot = slots[detail::key_hash(std::string_view(key, sizeof key)) % slots.size()];
     if (!slot.used || std::memcmp(&slot.value, &value, sizeof value) != 0 ||
         std::memcmp(&slot.step, &step, sizeof step) != 0) {
         slot.text = tick_label(value, step);

@@ -1,11 +1,14 @@
 #include "ui/toolkit/text.h"
 
+#include "ui/toolkit/cached_format.h"
+
 #include <imgui_internal.h>
 
 #include <array>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vorix::ui::toolkit {
@@ -25,7 +28,7 @@ ImVec2 measure_uncached(const ResolvedFont& f, std::string_view text) {
 }
 
 // Most texts are short and drawn again every frame (often measured once for layout and once
-// to anchor): their sizes are remembered in a small direct-mapped table, keyed by the exact
+// to anchor): their sizes are remembered in a small two-way table, keyed by the exact
 // bytes, font and size. UI thread only; fixed size.
 struct MeasureSlot {
     std::uint32_t generation = 0;  // the font set's generation; 0: empty (it starts at 1)
@@ -33,25 +36,32 @@ struct MeasureSlot {
     const ImFont* font = nullptr;
     float size = 0.0f;
     ImVec2 result;
-    char text[40];
+    char text[48];
 };
 
 ImVec2 measure(const ResolvedFont& f, std::string_view text) {
     if (f.font == nullptr) return ImVec2(0, 0);
     if (text.empty() || text.size() > sizeof(MeasureSlot::text) || font_set().empty())
         return measure_uncached(f, text);
-    static std::array<MeasureSlot, 512> slots;
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    static std::array<MeasureSlot, 1024> slots;  // pairs: the newer entry first
+    std::uint64_t h = detail::key_hash(text);
     std::uint32_t size_bits;
     std::memcpy(&size_bits, &f.size, sizeof size_bits);
-    h ^= reinterpret_cast<std::uintptr_t>(f.font) * 0x9E3779B97F4A7C15ull ^ size_bits;
-    h ^= h >> 29;
-    MeasureSlot& slot = slots[h % slots.size()];
+    h ^= (reinterpret_cast<std::uintptr_t>(f.font) ^ size_bits) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+    MeasureSlot* pair = &slots[(h % (slots.size() / 2)) * 2];
     const std::uint32_t generation = font_set().generation();
-    if (slot.generation == generation && slot.font == f.font && slot.size == f.size &&
-        slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
-        return slot.result;
+    auto holds = [&](const MeasureSlot& slot) {
+        return slot.generation == generation && slot.font == f.font && slot.size == f.size &&
+               slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0;
+    };
+    if (holds(pair[0])) return pair[0].result;
+    if (holds(pair[1])) {
+        std::swap(pair[0], pair[1]);
+        return pair[0].result;
+    }
+    pair[1] = pair[0];
+    MeasureSlot& slot = pair[0];
     slot.result = measure_uncached(f, text);
     slot.generation = generation;
     slot.font = f.font;
