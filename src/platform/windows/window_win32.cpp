@@ -31,7 +31,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 #include "renderer/backend_win32.h"
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "util/log.h"
 #include "util/system_error.h"
 
@@ -41,6 +41,7 @@ namespace vorix::platform::windows {
 namespace {
 
 using Clock = FramePacer::Clock;
+using util::widen;
 
 std::function<void()>& session_end_handler() {
     static std::function<void()> handler;
