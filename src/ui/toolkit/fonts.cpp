@@ -81,11 +81,6 @@ ResolvedFont FontSet::resolve(const TextStyle& style) const {
     return ResolvedFont{font, style.size, style.size / baked};
 }
 
-FontSet& font_set() {
-    static FontSet set;
-    return set;
-}
-
 void add_builtin_fonts(ImFontAtlas& atlas, FontSet& set) {
     for (float size : kHudSizes) {
         for (int style = 0; style < 4; ++style) {

@@ -75,7 +75,11 @@ private:
 };
 
 // The registry the layer draws with.
-FontSet& font_set();
+// Inline: every text call asks for it.
+inline FontSet& font_set() {
+    static FontSet set;
+    return set;
+}
 
 // Bakes Dear ImGui's built-in font at every HUD size in all four styles into `atlas` and
 // registers the results in `set` (for tests and as a last resort). Call before the atlas is
