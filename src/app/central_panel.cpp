@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "ui/frame_context.h"
 #include "ui/hud/hud.h"
+#include "ui/widgets/process_kill_modal.h"
 
 namespace vorix::app {
 
@@ -39,6 +40,7 @@ bool draw_central_panel(AppState& state, float opacity, platform::windows::Frame
         ui::hud::draw_hud(state, opacity);
         ImGui::EndChild();
         // Over the HUD, each when open: the SMART window, the termination dialog, the setup screen.
+        ui::widgets::show_kill_modal(frame, state);
     }
     ImGui::End();
     return confirmed;

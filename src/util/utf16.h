@@ -28,6 +28,11 @@ bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
 // The text with every ill-formed sequence (its maximal valid prefix) replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
 
+// Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
+std::size_t utf8_length(std::string_view text);
+// The first n characters of UTF-8 text, never cut inside a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t n);
+
 // The part of a fixed-size buffer before its first NUL (the whole buffer when there is none).
 std::u16string_view until_nul(std::u16string_view buffer);
 

@@ -54,7 +54,8 @@ inline constexpr Anchor kRightCenter{Align::Max, Align::Center};
 
 // Painter: on the current window's draw list, reserving no space.
 Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t);
-void paint_rect_filled(const Rect& r, float rounding, Color fill);
+// `corners` picks the rounded corners (ImDrawFlags_RoundCorners*; 0 rounds all four).
+void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners = 0);
 void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke);
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke);
 void paint_circle_filled(ImVec2 centre, float radius, Color fill);
