@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <dxgi.h>
 
+#include "platform/windows/dxgi_factory_win32.h"
 #include "renderer/adapter.h"
 #include "util/system_error.h"
 
@@ -23,22 +24,18 @@ AdapterDescription from_desc(const DXGI_ADAPTER_DESC1& desc) {
 
 DxgiEnumeration read_dxgi_adapters() {
     DxgiEnumeration seen;
-    IDXGIFactory1* factory = nullptr;
-    const HRESULT hr = CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory));
-    if (FAILED(hr) || factory == nullptr) {
-        // A success that gave no factory is reported as an invalid pointer.
-        seen.factory_error = util::hresult_error_text(static_cast<std::uint32_t>(FAILED(hr) ? hr : E_POINTER));
-        return seen;
-    }
-    for (UINT index = 0;; ++index) {
-        IDXGIAdapter1* adapter = nullptr;
-        if (FAILED(factory->EnumAdapters1(index, &adapter)) || adapter == nullptr) break;
-        DXGI_ADAPTER_DESC1 desc{};
-        if (SUCCEEDED(adapter->GetDesc1(&desc))) seen.adapters.emplace_back(from_desc(desc));
-        else seen.adapters.emplace_back(std::nullopt);
-        adapter->Release();
-    }
-    factory->Release();
+    const HRESULT hr = platform::windows::with_dxgi_factory([&](IDXGIFactory1& factory) {
+        for (UINT index = 0;; ++index) {
+            IDXGIAdapter1* adapter = nullptr;
+            if (FAILED(factory.EnumAdapters1(index, &adapter)) || adapter == nullptr) break;
+            DXGI_ADAPTER_DESC1 desc{};
+            if (SUCCEEDED(adapter->GetDesc1(&desc))) seen.adapters.emplace_back(from_desc(desc));
+            else seen.adapters.emplace_back(std::nullopt);
+            adapter->Release();
+        }
+    });
+    // A success that gave no factory comes back as an invalid pointer.
+    if (FAILED(hr)) seen.factory_error = util::hresult_error_text(static_cast<std::uint32_t>(hr));
     return seen;
 }
 

@@ -317,3 +317,99 @@ TEST(StartupSequence, LoggerFailureEndsTheProgram) {
     EXPECT_EQ(rig.stderr_text, "Unable to install global subscriber\n");
     EXPECT_EQ(rig.acquire_calls, 0);
 }
+
+// ------------------------------------------------------------------ order of the steps
+
+namespace {
+
+// The services' calls and the sequence's own log lines, in the order they happened.
+struct Journal {
+    std::vector<std::string> entries;
+    Journal() {
+        log::set_filter("info");
+        log::set_capture([this](log::Level level, std::string_view target, std::string_view message) {
+            if (target != kLogTarget) return;  // the services' own lines belong to their modules
+            entries.push_back(std::string(log::level_name(level)) + " " + std::string(message));
+        });
+    }
+    ~Journal() { log::set_capture({}); }
+
+    template <class R, class... A>
+    void note(std::function<R(A...)>& service, std::string name) {
+        service = [this, name, inner = service](A... args) -> R {
+            entries.push_back(name);
+            return inner(std::forward<A>(args)...);
+        };
+    }
+
+    void note_all(StartupServices& s) {
+        note(s.args, "args");
+        note(s.acquire_instance, "acquire_instance");
+        note(s.log_adapters, "log_adapters");
+        note(s.make_config_store, "load_config");
+        note(s.is_elevated, "is_elevated");
+        note(s.restart_self_elevated, "restart_self_elevated");
+        note(s.renderer_options, "renderer_options");
+        note(s.enumerate_monitors, "enumerate_monitors");
+        note(s.collect_drives, "collect_drives");
+        note(s.now, "now");
+        note(s.run, "run");
+        note(s.create_app, "create_app");
+    }
+};
+
+}  // namespace
+
+TEST(StartupSequence, StepsAndLogLinesInOrder) {
+    const std::string starting = "INFO Starting Vorix System Monitor Widget...";
+    const std::string elevated_info =
+        "INFO Running with elevated privileges. Enabling temperature hardware monitoring driver.";
+    const std::string requesting =
+        "INFO Temperature graphs enabled but running without elevation. Requesting UAC elevation restart...";
+    const std::string cancelled =
+        "INFO UAC elevation cancelled by user. Disabling temperature graphs and falling back to standard user mode.";
+    const std::string no_loop =
+        "WARN Started with --elevated but still not elevated. Not restarting again to avoid a loop.";
+    const std::vector<std::string> head = {starting, "args", "acquire_instance", "log_adapters", "load_config"};
+    const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "collect_drives", "now",
+                                           "run", "create_app"};
+    struct Case {
+        const char* name;
+        bool graphs;
+        bool elevated;
+        std::vector<std::string> args;
+        std::vector<std::string> middle;  // between the configuration and the window options
+    };
+    const Case cases[] = {
+        {"graphs off", false, false, {}, {}},
+        {"graphs on, elevated", true, true, {}, {"is_elevated", elevated_info}},
+        {"graphs on, UAC declined", true, false, {},
+         {"is_elevated", requesting, "restart_self_elevated", cancelled}},
+        {"elevated copy without rights", true, false, {"--elevated"}, {"is_elevated", no_loop, cancelled}},
+    };
+    for (const auto& c : cases) {
+        StartupRig rig;
+        if (c.graphs) rig.dir.write(graphs_on_config());
+        rig.elevated = c.elevated;
+        rig.args = c.args;
+        Journal journal;
+        auto s = rig.services();
+        journal.note_all(s);
+        EXPECT_EQ(run_main(s), 0) << c.name;
+        std::vector<std::string> expected = head;
+        expected.insert(expected.end(), c.middle.begin(), c.middle.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(journal.entries, expected) << c.name;
+    }
+
+    StartupRig second;
+    second.acquired = false;
+    Journal journal;
+    auto s = second.services();
+    journal.note_all(s);
+    EXPECT_EQ(run_main(s), 0);
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{starting, "args", "acquire_instance",
+                                        "WARN Another instance of Vorix System Monitor is already active. Suppressing "
+                                        "duplicate launch and exiting immediately."}));
+}

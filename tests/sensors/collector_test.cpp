@@ -276,6 +276,91 @@ TEST(Collector, DriveListAndMemoryFollowTheirGroups) {
     EXPECT_EQ(out.back().memory.total_gb, 16.0f);
 }
 
+// Readers whose values change after the set-up: each group's tick brings the new value, and a
+// snapshot built for another group still carries the old one.
+TEST(Collector, EachGroupShowsNewReadingsAfterItsOwnTick) {
+    // Memory at tick 2, processes at tick 3, the status group at tick 20.
+    Rig rig({1000000, 100, 1000000, 1000000, 150});
+    auto& s = rig.system;
+    s.rankings = [&s] {
+        processes::ProcessRankings r;
+        r.by_cpu.push_back({});
+        r.by_cpu.back().pid = s.processes_seen;
+        return r;
+    };
+    s.memory = MemoryStatus{16ull << 30, 12ull << 30};
+    s.processes_running = 4242;
+    s.tick_ms = 7200000;
+    s.power_status = power::PowerStatus{};
+    s.power_status->ac_line_status = 1;
+    s.power_status->battery_flag = 8;
+    s.power_status->battery_life_percent = 55;
+    monitors::DisplayRecord display;
+    display.info_ok = display.mode_ok = true;
+    display.device_name = u"DISPLAY1";
+    display.width = 2560;
+    display.height = 1440;
+    display.refresh_hz = 144;
+    s.displays = {display};
+
+    auto out = rig.ticks(1);
+    EXPECT_TRUE(out.empty());
+    out = rig.ticks(1);  // memory
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].memory.used_gb, 4.0f);
+    EXPECT_TRUE(out[0].rankings.by_cpu.empty());
+    out = rig.ticks(1);  // processes
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].rankings.by_cpu.size(), 1u);
+    EXPECT_EQ(out[0].rankings.by_cpu[0].pid, 4242u);
+    EXPECT_EQ(out[0].uptime.text, "1h 2m 5s");  // status not due yet
+    EXPECT_FALSE(out[0].battery.present);
+    EXPECT_TRUE(out[0].monitors.empty());
+
+    s.memory = MemoryStatus{16ull << 30, 8ull << 30};
+    s.processes_running = 4343;
+    out = rig.ticks(17);  // ticks 4 to 20: the status group falls due at the last
+    ASSERT_FALSE(out.empty());
+    const auto& last = out.back();
+    EXPECT_EQ(rig.collector->last_due().status, true);
+    EXPECT_EQ(last.memory.used_gb, 8.0f);
+    EXPECT_EQ(last.rankings.by_cpu[0].pid, 4343u);
+    EXPECT_EQ(last.uptime.text, "2h 0m 0s");
+    EXPECT_TRUE(last.battery.present);
+    EXPECT_EQ(last.battery.percent, 55.0f);
+    ASSERT_EQ(last.monitors.size(), 1u);
+    EXPECT_EQ(last.monitors[0].refresh_hz, 144u);
+}
+
+TEST(Collector, AnInterfaceThatDisappearsIsForgotten) {
+    Rig rig({1000000, 1000000, 1000, 1000000, 1000000}, [](test::FakeSystem& s) {
+        s.interfaces.push_back({{"Wi-Fi", 5000000, 0, {network::Ipv4{10, 0, 0, 7}}}, false});
+    });
+    auto& s = rig.system;
+    const auto wifi = s.interfaces[1];
+    s.interfaces.pop_back();  // gone at the first refresh
+    s.interfaces[0].totals.received += 1200;
+    auto out = rig.ticks(20);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].network.interface, "Ethernet");
+
+    // Back with the bytes it counted while away: that is no rate, so Ethernet stays the busiest.
+    s.interfaces.push_back(wifi);
+    s.interfaces[1].totals.received += 50000000;
+    s.interfaces[0].totals.received += 1000;
+    out = rig.ticks(20);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].network.interface, "Ethernet");
+    EXPECT_NEAR(out[0].network.download_bps, 1000.0, 1e-6);
+
+    // From its next refresh on it is measured again.
+    s.interfaces[1].totals.received += 3000;
+    out = rig.ticks(20);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].network.interface, "Wi-Fi");
+    EXPECT_NEAR(out[0].network.download_bps, 3000.0, 1e-6);
+}
+
 TEST(Collector, ThreadStopsWhenTheFlagIsCleared) {
     LogLines logs;
     test::FakeSystem system;

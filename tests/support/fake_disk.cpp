@@ -161,4 +161,31 @@ FakeReply nvme_log_reply(const std::vector<uint8_t>& page) {
     return r;
 }
 
+FakeReply direct_pass_through_reply(uint8_t status, std::vector<uint8_t> data, std::vector<uint8_t> sense) {
+    FakeReply r;
+    r.patch(offsetof(layout::ScsiPassThroughDirect, scsi_status), {status}).patch(layout::kSenseOffset, std::move(sense));
+    r.direct_data = std::move(data);
+    return r;
+}
+
+FakeReply buffered_pass_through_reply(uint8_t status, std::vector<uint8_t> data, std::vector<uint8_t> sense) {
+    FakeReply r;
+    r.patch(offsetof(layout::ScsiPassThrough, scsi_status), {status})
+        .patch(layout::kSenseOffset, std::move(sense))
+        .patch(layout::kScsiBufferedDataOffset, std::move(data));
+    return r;
+}
+
+std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq) {
+    std::vector<uint8_t> s(18, 0);
+    s[0] = 0x70;
+    s[2] = key;
+    s[7] = 10;  // additional sense length
+    s[12] = asc;
+    s[13] = ascq;
+    return s;
+}
+
+std::vector<uint8_t> descriptor_sense(uint8_t key, uint8_t asc, uint8_t ascq) { return {0x72, key, asc, ascq, 0, 0, 0, 0}; }
+
 }  // namespace vorix::test

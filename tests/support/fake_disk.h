@@ -104,4 +104,15 @@ FakeReply temperature_reply(int16_t celsius, uint16_t info_count = 1, uint16_t i
 // The protocol-specific query's reply: the page at byte 48 of the 4144-byte buffer.
 FakeReply nvme_log_reply(const std::vector<uint8_t>& page);
 
+// ---- recorded replies of SCSI pass-through (status at byte 2, sense area at byte 56)
+
+// SCSI_PASS_THROUGH_DIRECT: `data` lands in the request's data buffer.
+FakeReply direct_pass_through_reply(uint8_t status, std::vector<uint8_t> data = {}, std::vector<uint8_t> sense = {});
+// SCSI_PASS_THROUGH: `data` lands in the request's data area at byte 88.
+FakeReply buffered_pass_through_reply(uint8_t status, std::vector<uint8_t> data = {},
+                                      std::vector<uint8_t> sense = {});
+// Sense data in the fixed (70h) and descriptor (72h) formats.
+std::vector<uint8_t> fixed_sense(uint8_t key, uint8_t asc, uint8_t ascq);
+std::vector<uint8_t> descriptor_sense(uint8_t key, uint8_t asc, uint8_t ascq);
+
 }  // namespace vorix::test

@@ -75,7 +75,10 @@ struct Gpu : gpu::GpuSource {
 struct Processes : processes::RankingsSource {
     FakeSystem& s;
     explicit Processes(FakeSystem& s) : s(s) {}
-    void refresh() override { ++s.process_refreshes; }
+    void refresh() override {
+        ++s.process_refreshes;
+        s.processes_seen = s.processes_running;
+    }
     processes::ProcessRankings build_rankings(std::size_t) override { ++s.rankings_builds; return s.rankings(); }
 };
 struct Drives : DriveListSource {

@@ -43,6 +43,8 @@ struct FakeSystem {
     sensors::gpu::IntelGpuInfo intel;
     std::vector<sensors::disk::DriveInfo> drives;
     std::function<sensors::processes::ProcessRankings()> rankings = [] { return sensors::processes::ProcessRankings{}; };
+    std::uint32_t processes_running = 0;  // what a refresh of the process table sees
+    std::uint32_t processes_seen = 0;     // what the last refresh saw
 
     // clock
     std::chrono::steady_clock::time_point now{};

@@ -37,6 +37,14 @@ wait_for_line() {  # file, text, seconds
   done
   return 1
 }
+wait_for_count() {  # file, text, count, seconds
+  local i
+  for ((i = 0; i < $4 * 10; i++)); do
+    [ "$(grep -cF -- "$2" "$1")" -ge "$3" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 command_is() {  # expected exit code, helper command
   "$WINE" "$helper" "$2" >/dev/null 2>&1
   [ $? -eq "$1" ]
@@ -77,6 +85,15 @@ check "the tray's show item" command_is 0 show
 check "the tray's show reaches the frame" wait_for_line first.log "Received tray command: ShowMain - restoring main window" 10
 sleep 0.5
 check "the window is back" command_is 0 visible
+# The icon's own callback message: a left click brings the hidden window back.
+check "second close request sent" command_is 0 close
+check "hidden again" wait_for_count first.log "Hide window to tray: result=BOOL(1)" 2 10
+sleep 0.5
+check "the hidden window is invisible again" command_is 1 visible
+check "left click on the tray icon" command_is 0 click
+check "the click reaches the frame" wait_for_count first.log "Received tray command: ShowMain - restoring main window" 2 10
+sleep 0.5
+check "the click shows the window" command_is 0 visible
 
 rm -f config.toml
 check "the tray's quit item" command_is 0 quit

@@ -107,6 +107,7 @@ void NetworkSensor::update(const std::vector<InterfaceTotals>& interfaces, Clock
     previous_time_ = now;
 
     NetworkRates next;
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> listed;
     bool chosen = false;
     double best_sum = 0.0;
     for (const auto& iface : interfaces) {
@@ -134,8 +135,11 @@ void NetworkSensor::update(const std::vector<InterfaceTotals>& interfaces, Clock
                 }
             }
         }
-        previous_[iface.name] = {iface.received, iface.transmitted};
+        listed[iface.name] = {iface.received, iface.transmitted};
     }
+    // An interface no longer listed is forgotten: when it comes back, the bytes it counted while
+    // away are not a rate.
+    previous_ = std::move(listed);
     rates_ = std::move(next);
 }
 

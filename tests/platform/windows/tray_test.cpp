@@ -1,6 +1,13 @@
 #include "platform/windows/tray.h"
 
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace vorix::platform::windows::tray;
 
@@ -65,4 +72,65 @@ TEST(Tray, HandleStopsOnceAndPublishesTheMainWindow) {
     { TrayHandle none(std::move(rx2), shared2, std::nullopt, [&](std::uint64_t h) { stopped.push_back(h); }); }
     EXPECT_FALSE(shared2->running.load());
     EXPECT_EQ(stopped.size(), 1u);
+}
+
+namespace {
+
+std::uint32_t read_le(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+}  // namespace
+
+// The shipped icon file holds the window icon's hexagon at six sizes; its 64-pixel image is the
+// window icon pixel for pixel.
+TEST(Tray, ShippedIconFileIsTheWindowIconsHexagon) {
+    std::ifstream in(VORIX_TEST_DATA_DIR "/../../assets/icons/app.ico", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(read_le(ico, 0, 2), 0u);
+    EXPECT_EQ(read_le(ico, 2, 2), 1u);  // an icon, not a cursor
+    ASSERT_EQ(read_le(ico, 4, 2), 6u);
+
+    const vorix::platform::windows::IconImage window_icon = vorix::app::startup::make_window_icon();
+    const std::uint32_t sizes[] = {16, 24, 32, 48, 64, 256};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const std::uint32_t size = sizes[i];
+        EXPECT_EQ(read_le(ico, entry, 1), size % 256) << size;  // 0 stands for 256
+        EXPECT_EQ(read_le(ico, entry + 1, 1), size % 256) << size;
+        EXPECT_EQ(read_le(ico, entry + 6, 2), 32u) << size;
+        const std::uint32_t length = read_le(ico, entry + 8, 4);
+        const std::uint32_t offset = read_le(ico, entry + 12, 4);
+        ASSERT_LE(std::uint64_t{offset} + length, ico.size()) << size;
+        if (size == 256) {
+            EXPECT_EQ(ico.substr(offset, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+            continue;
+        }
+        // BITMAPINFOHEADER with twice the height (image and mask), 32 bits, then BGRA rows bottom up.
+        ASSERT_EQ(read_le(ico, offset, 4), 40u) << size;
+        EXPECT_EQ(read_le(ico, offset + 4, 4), size);
+        EXPECT_EQ(read_le(ico, offset + 8, 4), 2 * size);
+        EXPECT_EQ(read_le(ico, offset + 14, 2), 32u);
+        ASSERT_GE(length, 40 + size * size * 4) << size;
+        const auto rgba = [&](std::uint32_t x, std::uint32_t y) {
+            const std::size_t at = offset + 40 + (std::size_t{size - 1 - y} * size + x) * 4;
+            return std::array<std::uint32_t, 4>{read_le(ico, at + 2, 1), read_le(ico, at + 1, 1), read_le(ico, at, 1),
+                                                read_le(ico, at + 3, 1)};
+        };
+        EXPECT_EQ(rgba(size / 2, size / 2), (std::array<std::uint32_t, 4>{0, 200, 255, 255})) << size;  // diamond
+        EXPECT_EQ(rgba(0, 0)[3], 0u) << size;                                                          // clear corner
+        if (size != 64) continue;
+        for (std::uint32_t y = 0; y < 64; ++y) {
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                const std::size_t w = (std::size_t{y} * 64 + x) * 4;
+                const std::array<std::uint32_t, 4> expected{window_icon.rgba[w], window_icon.rgba[w + 1],
+                                                            window_icon.rgba[w + 2], window_icon.rgba[w + 3]};
+                ASSERT_EQ(rgba(x, y), expected) << "pixel " << x << ", " << y;
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winioctl.h>
 #include <ntddscsi.h>
+#include <nvme.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,29 @@ static_assert(layout::kNvmeDataTypeLogPage == NVMeDataTypeLogPage);
 static_assert(layout::kBusTypeUsb == BusTypeUsb && layout::kBusTypeSata == BusTypeSata &&
               layout::kBusTypeNvme == BusTypeNvme);
 static_assert(device::kGenericRead == GENERIC_READ && device::kGenericWrite == GENERIC_WRITE);
+static_assert(layout::kAtaFlagsDrdyRequired == ATA_FLAGS_DRDY_REQUIRED && layout::kAtaFlagsDataIn == ATA_FLAGS_DATA_IN);
+static_assert(layout::kScsiIoctlDataIn == SCSI_IOCTL_DATA_IN);
+static_assert(layout::kPropertyStandardQuery == PropertyStandardQuery);
+static_assert(layout::kNvmeLogPageHealthInfo == NVME_LOG_PAGE_HEALTH_INFO);
+SAME_FIELD(layout::AtaPassThroughEx, length, ATA_PASS_THROUGH_EX, Length);
+SAME_FIELD(layout::ScsiPassThrough, length, SCSI_PASS_THROUGH, Length);
+SAME_FIELD(layout::ScsiPassThrough, path_id, SCSI_PASS_THROUGH, PathId);
+SAME_FIELD(layout::ScsiPassThroughDirect, scsi_status, SCSI_PASS_THROUGH_DIRECT, ScsiStatus);
+SAME_FIELD(layout::ScsiPassThroughDirect, cdb_length, SCSI_PASS_THROUGH_DIRECT, CdbLength);
+SAME_FIELD(layout::ScsiPassThroughDirect, sense_info_length, SCSI_PASS_THROUGH_DIRECT, SenseInfoLength);
+SAME_FIELD(layout::ScsiPassThroughDirect, data_in, SCSI_PASS_THROUGH_DIRECT, DataIn);
+SAME_FIELD(layout::ScsiPassThroughDirect, time_out_value, SCSI_PASS_THROUGH_DIRECT, TimeOutValue);
+SAME_FIELD(layout::StoragePropertyQuery, property_id, STORAGE_PROPERTY_QUERY, PropertyId);
+SAME_FIELD(layout::StoragePropertyQuery, query_type, STORAGE_PROPERTY_QUERY, QueryType);
+SAME_FIELD(layout::StorageProtocolSpecificData, protocol_type, STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolType);
+SAME_FIELD(layout::StorageProtocolSpecificData, data_type, STORAGE_PROTOCOL_SPECIFIC_DATA, DataType);
+SAME_FIELD(layout::StorageProtocolSpecificData, protocol_data_request_value, STORAGE_PROTOCOL_SPECIFIC_DATA,
+           ProtocolDataRequestValue);
+SAME_FIELD(layout::StorageProtocolSpecificData, protocol_data_request_sub_value, STORAGE_PROTOCOL_SPECIFIC_DATA,
+           ProtocolDataRequestSubValue);
+SAME_FIELD(layout::StorageProtocolSpecificData, protocol_data_length, STORAGE_PROTOCOL_SPECIFIC_DATA,
+           ProtocolDataLength);
+
 
 TEST(DiskWin32, PhysicalDriveOpensAndAnswersTheDescriptorQuery) {
     auto opened = device::open_with_fallback(device::system_device_opener(), R"(\\.\PhysicalDrive0)");

@@ -1,6 +1,8 @@
 // The GPU sources on a machine without NVIDIA's library (Wine).
 #include <windows.h>
 
+#include "platform/windows/dxgi_factory_win32.h"
+#include "renderer/adapter.h"
 #include "sensors/gpu/adapters.h"
 #include "sensors/gpu/nvidia.h"
 #include "sensors/processes/gpu_usage.h"
@@ -8,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorix::sensors::gpu {
 namespace {
@@ -33,6 +37,20 @@ TEST(DxgiOnWine, AdapterListAnswersAndTheIntelRecordIsConsistent) {
     bool has_intel = false;
     for (const auto& adapter : *adapters) has_intel = has_intel || adapter.vendor_id == kIntelVendorId;
     EXPECT_EQ(info.found, has_intel);
+}
+
+TEST(DxgiOnWine, AdapterLookupsShareOneFactory) {
+    const std::uint64_t before = platform::windows::dxgi_factories_made();
+    auto first = make_system_adapter_lister();
+    auto second = make_system_adapter_lister();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(first->list_adapters().has_value());
+        ASSERT_TRUE(second->list_adapters().has_value());
+    }
+    (void)query_intel_gpu_info();
+    EXPECT_FALSE(renderer::adapter::read_dxgi_adapters().factory_error.has_value());
+    // Made at most once: the adapter set does not change during the test.
+    EXPECT_EQ(platform::windows::dxgi_factories_made(), std::max<std::uint64_t>(before, 1));
 }
 
 }  // namespace
