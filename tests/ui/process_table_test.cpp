@@ -4,6 +4,7 @@
 #include "ui/widgets/processes.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -50,7 +51,7 @@ struct Table {
     bool drew(const std::string& text) const { return rec().find_text(text) != nullptr; }
 };
 
-TEST(ProcessTable, EmptyListsDrawTheRuledGridAndNothingReacts) {
+TEST(ProcessTableWidget, EmptyListsDrawTheRuledGridAndNothingReacts) {
     Table t;
     t.frame();
     for (const char* header : {"SORT BY:", "[ CPU TOP ]", "  iGPU Top  ", "  dGPU Top  ", "PID",
@@ -69,7 +70,7 @@ TEST(ProcessTable, EmptyListsDrawTheRuledGridAndNothingReacts) {
     EXPECT_FALSE(t.drew("こいつを抹消"));
 }
 
-TEST(ProcessTable, ColumnsFollowTheAvailableWidth) {
+TEST(ProcessTableWidget, ColumnsFollowTheAvailableWidth) {
     struct Case {
         float width, name_column;
         std::size_t name_limit;
@@ -91,7 +92,7 @@ TEST(ProcessTable, ColumnsFollowTheAvailableWidth) {
     EXPECT_FLOAT_EQ(memory->rect.max.x, 575.0f - 6.0f);
 }
 
-TEST(ProcessTable, NamesAreCutInWholeCharacters) {
+TEST(ProcessTableWidget, NamesAreCutInWholeCharacters) {
     const std::string thirty(30, 'a');
     EXPECT_EQ(w::process_name_cell(thirty, 30), thirty);
     EXPECT_EQ(w::process_name_cell(thirty + "b", 30), std::string(27, 'a') + "...");
@@ -104,7 +105,25 @@ TEST(ProcessTable, NamesAreCutInWholeCharacters) {
     EXPECT_EQ(w::process_name_cell(kana, 12), kana);
 }
 
-TEST(ProcessTable, CellTextsAndColours) {
+TEST(ProcessTableWidget, ACutNameShowsItsWholeNameWhenHovered) {
+    Table t(600.0f);  // names up to 30 characters show whole
+    t.rankings.by_cpu = {entry(1, std::string(30, 'a')), entry(2, std::string(31, 'b'))};
+    auto tooltip_shown = [&] {
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        return tip != nullptr && tip->Active;
+    };
+    t.frame();
+    t.ui.move_mouse(t.row_centre(0));
+    t.frame();
+    EXPECT_FALSE(tooltip_shown());
+    EXPECT_TRUE(t.drew(std::string(30, 'a')));
+    t.ui.move_mouse(t.row_centre(1));
+    t.frame();
+    EXPECT_TRUE(tooltip_shown());
+    EXPECT_TRUE(t.drew(std::string(27, 'b') + "..."));
+}
+
+TEST(ProcessTableWidget, CellTextsAndColours) {
     Table t;
     ProcessEntry a = entry(7, "small.exe");
     a.cpu_usage = 12.34f;
@@ -138,7 +157,7 @@ TEST(ProcessTable, CellTextsAndColours) {
     }
 }
 
-TEST(ProcessTable, NeverMoreThanFifteenRows) {
+TEST(ProcessTableWidget, NeverMoreThanFifteenRows) {
     Table t;
     for (std::uint32_t pid = 100; pid < 120; ++pid) t.rankings.by_cpu.push_back(entry(pid, "p" + std::to_string(pid)));
     t.frame();
@@ -146,7 +165,7 @@ TEST(ProcessTable, NeverMoreThanFifteenRows) {
     EXPECT_FALSE(t.drew("p115"));
 }
 
-TEST(ProcessTable, SelectorSwitchesTheListInTheFrameOfTheClick) {
+TEST(ProcessTableWidget, SelectorSwitchesTheListInTheFrameOfTheClick) {
     Table t;
     t.rankings.by_cpu = {entry(1, "cpu.exe")};
     t.rankings.by_igpu = {entry(2, "intel.exe")};
@@ -168,7 +187,7 @@ TEST(ProcessTable, SelectorSwitchesTheListInTheFrameOfTheClick) {
     EXPECT_TRUE(t.drew("  CPU Top  "));
 }
 
-TEST(ProcessTable, RowMenuRecordsTheRowsProcess) {
+TEST(ProcessTableWidget, RowMenuRecordsTheRowsProcess) {
     Table t;
     t.rankings.by_cpu = {entry(10, "first.exe"), entry(20, "second.exe")};
     t.target.pid = 99;
