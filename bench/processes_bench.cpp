@@ -3,7 +3,7 @@
 // (opened and shut down twice per refresh, as on a real machine) and the Intel counter query
 // parses a recorded PowerShell output on every refresh (its cache expired), so the figures show
 // our own cost without the child process, whose run is bounded by its time limit.
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 #include "sensors/gpu/adapters.h"
 #include "sensors/gpu/nvidia.h"
 #include "sensors/processes/gpu_usage.h"
@@ -104,12 +104,12 @@ public:
     }
 };
 
-class RecordedPowerShell final : public vorix::platform::windows::ProcessRunner {
+class RecordedPowerShell final : public vorix::util::ProcessRunner {
 public:
     std::string output;
-    vorix::platform::windows::ProcessResult run(const vorix::platform::windows::ProcessRequest&) override {
-        vorix::platform::windows::ProcessResult result;
-        result.outcome = vorix::platform::windows::ProcessOutcome::Exited;
+    vorix::util::ProcessResult run(const vorix::util::ProcessRequest&) override {
+        vorix::util::ProcessResult result;
+        result.outcome = vorix::util::ProcessOutcome::Exited;
         result.standard_output = output;
         return result;
     }

@@ -170,8 +170,12 @@ int run_main(StartupServices& s) {
     std::vector<sensors::disk::DriveInfo> drives = s.collect_drives();
     const Instant now = s.now();
     AppState state = build_app_state(std::move(config), std::move(store), std::move(monitors), std::move(drives), now);
-    // The SMART probe service starts here, with its first request when monitoring is on, once
-    // the disk health service is part of the state.
+    if (s.start_smart_probe) state.smart_probe = s.start_smart_probe();
+    if (state.config.smart.enabled) {
+        log::info(kStateLogTarget, "SMART monitoring option is ON: triggering immediate background probe at startup...");
+        if (!state.smart_probe.is_busy()) state.smart_probe.request();
+        state.last_probe = s.now();
+    }
 
     auto held = std::make_shared<std::optional<AppState>>(std::move(state));
     auto create = s.create_app;

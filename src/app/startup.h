@@ -11,6 +11,7 @@
 #include "renderer/adapter.h"
 #include "renderer/options.h"
 #include "sensors/disk/drive_info.h"
+#include "sensors/disk/probe_service.h"
 
 #include <atomic>
 #include <functional>
@@ -24,6 +25,7 @@
 namespace vorix::app::startup {
 
 inline constexpr const char* kLogTarget = "vorix_system_monitor";
+inline constexpr const char* kStateLogTarget = "vorix_system_monitor::app::state";
 inline constexpr const char* kAppName = "Vorix System Monitor";
 inline constexpr const char* kWindowTitle = "Vorix System Monitor";
 inline constexpr const char* kElevatedSwitch = "--elevated";
@@ -66,7 +68,11 @@ struct StartupServices {
     std::function<bool()> restart_self_elevated;
     std::function<renderer::RendererOptions()> renderer_options;
     std::function<std::vector<display::enumeration::MonitorInfo>()> enumerate_monitors;
+    // Builds the disk sensor (its start-up SMART and temperature queries block) and returns its
+    // first drive list; the sensor itself is dropped.
     std::function<std::vector<sensors::disk::DriveInfo>()> collect_drives;
+    // Starts the SMART probe thread; unset, the state gets a service without a thread.
+    std::function<sensors::disk::probe::SmartProbeService()> start_smart_probe;
     std::function<Instant()> now = [] { return std::chrono::steady_clock::now(); };
     std::function<platform::windows::RunResult(std::string_view, platform::windows::NativeOptions,
                                                platform::windows::AppCreator)>

@@ -7,6 +7,7 @@
 #include "config/widget_config.h"
 #include "display/enumeration.h"
 #include "platform/windows/process_control.h"
+#include "sensors/disk/probe_service.h"
 #include "sensors/disk/records.h"
 #include "sensors/snapshot.h"
 
@@ -78,6 +79,8 @@ struct AppState {
     SampleHistory gpu_usage_history{60};
     SampleHistory gpu_temp_history{60};
 
+    // The SMART probe thread: created at start-up and kept for the program's life.
+    sensors::disk::probe::SmartProbeService smart_probe;
     // SMART results, keyed by drive letter (both cases) or physical drive number.
     std::optional<Instant> last_probe;
     std::optional<std::string> last_smart_timestamp;

@@ -1,2 +1,54 @@
-// Entry of ZephWidgetDiskSensor: no window, no console; started elevated by the main program.
-int main() { return 0; }
+// Entry of ZephWidgetDiskSensor: no window, no console, no log. Started elevated by the main
+// program with `--ipc "<report path>"`; collects the disk health report once and writes it.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "sensors/disk/collect.h"
+#include "sensors/disk/report_file.h"
+#include "sensors/disk/sensor_program.h"
+#include "util/log.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> arguments_after_program() {
+    std::vector<std::u16string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv) return args;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring_view a(argv[i]);
+        args.emplace_back(a.begin(), a.end());
+    }
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace
+
+int main() {
+    using namespace vorix::sensors::disk;
+    // Before any path is touched: links a standard user planted are not followed.
+    report_file::enable_redirection_trust();
+    // The trace travels inside the report; nothing goes to standard output.
+    vorix::log::set_capture([](vorix::log::Level, std::string_view, std::string_view) {});
+
+    const auto args = sensor_program::parse_arguments(arguments_after_program());
+    if (!args.valid) return sensor_program::kExitFatal;
+
+    const DiskSensorReport report = collect_disk_report();
+    const std::string text = report.serialize();
+
+    std::filesystem::path path;
+    if (args.report_path) {
+        path = std::filesystem::path(std::wstring(args.report_path->begin(), args.report_path->end()));
+    } else {
+        const auto fallback = report_file::default_report_path();
+        if (!fallback) return sensor_program::kExitFatal;
+        path = *fallback;
+    }
+    return report_file::write_report_file(path, text) ? sensor_program::kExitNotWritten : sensor_program::kExitOk;
+}

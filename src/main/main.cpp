@@ -17,6 +17,7 @@
 #include "renderer/directx.h"
 #include "sensors/cpu/temperature.h"
 #include "sensors/disk/elevation.h"
+#include "sensors/disk/probe_service.h"
 #include "sensors/drive_list_source.h"
 #include "util/log.h"
 
@@ -57,6 +58,7 @@ int main() {
         sensors::DriveListSource disk_sensor;
         return disk_sensor.collect_drives();
     };
+    s.start_smart_probe = [] { return sensors::disk::probe::start_smart_probe_service(); };
     s.run = [](std::string_view name, platform::windows::NativeOptions options, platform::windows::AppCreator creator) {
         return platform::windows::run(name, std::move(options), std::move(creator));
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "support/captured_log.h"
@@ -168,6 +169,8 @@ struct StartupRig {
     std::optional<AppState> created_with;
     std::optional<platform::windows::NativeOptions> run_options;
     bool guard_closed = false;
+    // The requests that reach the SMART probe thread.
+    vorix::util::Receiver<sensors::disk::probe::SmartProbeRequest> probe_requests;
 
     StartupServices services() {
         StartupServices s;
@@ -194,6 +197,13 @@ struct StartupRig {
         s.renderer_options = [] { return renderer::RendererOptions{}; };
         s.enumerate_monitors = [] { return three_monitors(); };
         s.collect_drives = [] { return std::vector<sensors::disk::DriveInfo>{}; };
+        s.start_smart_probe = [this] {
+            auto [tx, rx] = vorix::util::make_channel<sensors::disk::probe::SmartProbeRequest>();
+            probe_requests = std::move(rx);
+            sensors::disk::probe::SmartProbeService service;
+            service.request_sender = std::move(tx);
+            return service;
+        };
         s.run = [this](std::string_view name, platform::windows::NativeOptions options,
                        platform::windows::AppCreator creator) {
             EXPECT_EQ(name, "Vorix System Monitor");
@@ -318,6 +328,29 @@ TEST(StartupSequence, LoggerFailureEndsTheProgram) {
     EXPECT_EQ(rig.acquire_calls, 0);
 }
 
+TEST(StartupSequence, SmartMonitoringSendsOneProbeRequestBeforeTheWindowOpens) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        StartupRig rig;
+        config::WidgetConfig cfg;
+        cfg.ping_target = "127.0.0.1";
+        cfg.smart.enabled = enabled;
+        rig.dir.write(*config::serialize(cfg).value);
+        test::CapturedLog log;
+        EXPECT_EQ(rig.run(), 0);
+        int requests = 0;
+        while (rig.probe_requests.try_recv()) ++requests;
+        EXPECT_EQ(requests, enabled ? 1 : 0);
+        ASSERT_TRUE(rig.created_with.has_value());
+        EXPECT_EQ(rig.created_with->last_probe.has_value(), enabled);
+        const bool logged = std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+            return e.target == "vorix_system_monitor::app::state" &&
+                   e.message == "SMART monitoring option is ON: triggering immediate background probe at startup...";
+        });
+        EXPECT_EQ(logged, enabled);
+    }
+}
+
 // ------------------------------------------------------------------ order of the steps
 
 namespace {
@@ -353,6 +386,7 @@ struct Journal {
         note(s.enumerate_monitors, "enumerate_monitors");
         note(s.collect_drives, "collect_drives");
         note(s.now, "now");
+        note(s.start_smart_probe, "start_smart_probe");
         note(s.run, "run");
         note(s.create_app, "create_app");
     }
@@ -372,7 +406,7 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         "WARN Started with --elevated but still not elevated. Not restarting again to avoid a loop.";
     const std::vector<std::string> head = {starting, "args", "acquire_instance", "log_adapters", "load_config"};
     const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "collect_drives", "now",
-                                           "run", "create_app"};
+                                           "start_smart_probe", "run", "create_app"};
     struct Case {
         const char* name;
         bool graphs;

@@ -161,6 +161,90 @@ FakeReply nvme_log_reply(const std::vector<uint8_t>& page) {
     return r;
 }
 
+FakeReply descriptor_reply(const DescriptorFields& f, uint32_t returned) {
+    std::vector<uint8_t> out(1024, 0);
+    auto put32 = [&out](std::size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+    put32(0, 1);
+    put32(4, 1024);
+    out[10] = f.removable ? 1 : 0;
+    std::size_t next = 64;
+    auto text = [&](std::size_t field, const std::string& value) {
+        if (value.empty()) return;
+        put32(field, static_cast<uint32_t>(next));
+        std::memcpy(out.data() + next, value.data(), value.size());
+        next += value.size() + 1;
+    };
+    text(12, f.vendor);
+    text(16, f.product);
+    text(20, f.revision);
+    text(24, f.serial);
+    put32(28, f.bus_type);
+    return FakeReply::bytes(std::move(out), returned);
+}
+
+FakeReply extents_reply(uint32_t first_disk, uint32_t count, uint32_t returned) {
+    std::vector<uint8_t> out = le32(count);
+    out.resize(8, 0);
+    const auto disk = le32(first_disk);
+    out.insert(out.end(), disk.begin(), disk.end());
+    return FakeReply::bytes(std::move(out), returned);
+}
+
+FakeVolumes& FakeVolumes::add(char letter, std::u16string label, uint32_t type, std::u16string device) {
+    volumes_[letter] = Volume{std::move(label), type, std::move(device)};
+    return *this;
+}
+
+uint32_t FakeVolumes::drive_type(char letter) {
+    const auto it = volumes_.find(letter);
+    return it == volumes_.end() ? 1 : it->second.type;
+}
+
+bool FakeVolumes::volume_label(char letter, std::span<char16_t, 260> label) {
+    const auto it = volumes_.find(letter);
+    if (it == volumes_.end()) return false;
+    std::copy_n(it->second.label.begin(), std::min<std::size_t>(it->second.label.size(), label.size()), label.begin());
+    return true;
+}
+
+uint32_t FakeVolumes::dos_device(char letter, std::span<char16_t, 1024> target) {
+    const auto it = volumes_.find(letter);
+    if (it == volumes_.end()) return 0;
+    const auto& d = it->second.device;
+    std::copy_n(d.begin(), std::min<std::size_t>(d.size(), target.size()), target.begin());
+    return static_cast<uint32_t>(d.size() + 2);
+}
+
+void FakeDeviceTree::chain(uint32_t disk_number, const std::vector<std::u16string>& ancestor_ids) {
+    Node node = 100 * (disk_number + 1);
+    disk_nodes[disk_number] = node;
+    for (std::size_t i = 0; i < ancestor_ids.size(); ++i) {
+        const Node up = node + 1;
+        parents[node] = up;
+        if (!ancestor_ids[i].empty()) ids[up] = ancestor_ids[i];
+        node = up;
+    }
+}
+
+std::optional<FakeDeviceTree::Node> FakeDeviceTree::disk_node(uint32_t disk_number) {
+    const auto it = disk_nodes.find(disk_number);
+    if (it == disk_nodes.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<FakeDeviceTree::Node> FakeDeviceTree::parent(Node node) {
+    const auto it = parents.find(node);
+    if (it == parents.end()) return std::nullopt;
+    return it->second;
+}
+
+bool FakeDeviceTree::device_id(Node node, std::span<char16_t, 512> buffer) {
+    const auto it = ids.find(node);
+    if (it == ids.end()) return false;
+    std::copy_n(it->second.begin(), std::min<std::size_t>(it->second.size(), buffer.size()), buffer.begin());
+    return true;
+}
+
 FakeReply direct_pass_through_reply(uint8_t status, std::vector<uint8_t> data, std::vector<uint8_t> sense) {
     FakeReply r;
     r.patch(offsetof(layout::ScsiPassThroughDirect, scsi_status), {status}).patch(layout::kSenseOffset, std::move(sense));

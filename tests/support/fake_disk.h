@@ -3,6 +3,8 @@
 #pragma once
 
 #include "sensors/disk/device_io.h"
+#include "sensors/disk/enumeration/drive_filter.h"
+#include "sensors/disk/enumeration/usb_bridge.h"
 
 #include <cstdint>
 #include <map>
@@ -103,6 +105,55 @@ FakeReply temperature_reply(int16_t celsius, uint16_t info_count = 1, uint16_t i
                             uint32_t returned = 40);
 // The protocol-specific query's reply: the page at byte 48 of the 4144-byte buffer.
 FakeReply nvme_log_reply(const std::vector<uint8_t>& page);
+
+// ---- enumeration: device descriptors, volume extents, volumes and the device tree
+
+struct DescriptorFields {
+    std::string vendor;
+    std::string product;
+    std::string revision;
+    std::string serial;
+    uint32_t bus_type = 0;
+    bool removable = false;
+};
+// STORAGE_DEVICE_DESCRIPTOR in the 1024-byte buffer, texts after the fixed part (an empty text
+// gets offset 0).
+FakeReply descriptor_reply(const DescriptorFields& fields, uint32_t returned = 1024);
+// VOLUME_DISK_EXTENTS with `count` extents, the first on `first_disk`.
+FakeReply extents_reply(uint32_t first_disk, uint32_t count = 1, uint32_t returned = 32);
+
+// Lettered volumes: a letter not added has no volume (DRIVE_NO_ROOT_DIR).
+class FakeVolumes final : public sensors::disk::enumeration::VolumeQueries {
+public:
+    FakeVolumes& add(char letter, std::u16string label = u"", uint32_t type = 3,
+                     std::u16string device = u"\\Device\\HarddiskVolume1");
+    uint32_t drive_type(char letter) override;
+    bool volume_label(char letter, std::span<char16_t, 260> label) override;
+    uint32_t dos_device(char letter, std::span<char16_t, 1024> target) override;
+
+private:
+    struct Volume {
+        std::u16string label;
+        uint32_t type;
+        std::u16string device;
+    };
+    std::map<char, Volume> volumes_;
+};
+
+// Disk nodes by disk number, parents and readable ids.
+class FakeDeviceTree final : public sensors::disk::enumeration::DeviceTree {
+public:
+    std::map<uint32_t, Node> disk_nodes;
+    std::map<Node, Node> parents;
+    std::map<Node, std::u16string> ids;
+
+    // Disk `disk_number` at node 100 * (disk_number + 1) with a chain of ancestors above it.
+    void chain(uint32_t disk_number, const std::vector<std::u16string>& ancestor_ids);
+
+    std::optional<Node> disk_node(uint32_t disk_number) override;
+    std::optional<Node> parent(Node node) override;
+    bool device_id(Node node, std::span<char16_t, 512> buffer) override;
+};
 
 // ---- recorded replies of SCSI pass-through (status at byte 2, sense area at byte 56)
 

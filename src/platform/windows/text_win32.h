@@ -1,7 +1,6 @@
 // wchar_t forms of the UTF-8 / UTF-16 helpers, for Win32 adapters only.
 #pragma once
 
-#include "platform/windows/text.h"
 #include "util/utf16.h"
 
 #include <windows.h>

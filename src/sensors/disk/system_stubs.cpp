@@ -26,8 +26,7 @@ namespace enumeration {
 namespace {
 class NoDeviceTree final : public DeviceTree {
 public:
-    bool read_disk_enum_value(uint32_t, std::span<uint8_t, 1024>, uint32_t&) override { return false; }
-    std::optional<Node> locate(std::u16string_view) override { return std::nullopt; }
+    std::optional<Node> disk_node(uint32_t) override { return std::nullopt; }
     std::optional<Node> parent(Node) override { return std::nullopt; }
     bool device_id(Node, std::span<char16_t, 512>) override { return false; }
 };

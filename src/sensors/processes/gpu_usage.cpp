@@ -1,6 +1,6 @@
 #include "sensors/processes/gpu_usage.h"
 
-#include "platform/windows/powershell.h"
+#include "util/powershell.h"
 
 #include <fmt/format.h>
 
@@ -140,7 +140,7 @@ IntelProcessMap parse_intel_gpu_counter_output(std::string_view output) {
     return map;
 }
 
-IntelProcessGpuQuery::IntelProcessGpuQuery(gpu::AdapterLister& adapters, platform::windows::ProcessRunner& runner,
+IntelProcessGpuQuery::IntelProcessGpuQuery(gpu::AdapterLister& adapters, util::ProcessRunner& runner,
                                            std::string powershell_exe, Clock clock,
                                            std::chrono::milliseconds time_limit)
     : adapters_(adapters),
@@ -166,15 +166,15 @@ IntelProcessMap IntelProcessGpuQuery::fetch() {
     const auto adapter = gpu::first_intel_adapter(adapters_);
     if (!adapter) return {};
     const std::string script = intel_gpu_counter_script(gpu::luid_text(adapter->luid_high, adapter->luid_low));
-    const auto run = runner_.run(platform::windows::powershell_request(powershell_exe_, script, time_limit_));
+    const auto run = runner_.run(util::powershell_request(powershell_exe_, script, time_limit_));
     if (!run.succeeded()) return {};
     return parse_intel_gpu_counter_output(run.standard_output);
 }
 
 IntelProcessGpuQuery& IntelProcessGpuQuery::system() {
     static auto adapters = gpu::make_system_adapter_lister();
-    static auto runner = platform::windows::make_system_process_runner();
-    static IntelProcessGpuQuery query(*adapters, *runner, platform::windows::system_powershell_path(),
+    static auto runner = util::make_system_process_runner();
+    static IntelProcessGpuQuery query(*adapters, *runner, util::system_powershell_path(),
                                       [] { return std::chrono::steady_clock::now(); });
     return query;
 }

@@ -2,8 +2,8 @@
 // Windows GPU engine counters of the first Intel adapter read through a hidden PowerShell run.
 #pragma once
 
-#include "platform/windows/powershell.h"
-#include "platform/windows/process_runner.h"
+#include "util/powershell.h"
+#include "util/process_runner.h"
 #include "sensors/gpu/adapters.h"
 #include "sensors/gpu/nvidia.h"
 #include "sensors/processes/rankings.h"
@@ -37,9 +37,9 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::seconds kCacheLifetime{5};
 
-    IntelProcessGpuQuery(gpu::AdapterLister& adapters, platform::windows::ProcessRunner& runner,
+    IntelProcessGpuQuery(gpu::AdapterLister& adapters, util::ProcessRunner& runner,
                          std::string powershell_exe, Clock clock,
-                         std::chrono::milliseconds time_limit = platform::windows::kPowerShellTimeLimit);
+                         std::chrono::milliseconds time_limit = util::kPowerShellTimeLimit);
 
     // The cached map while it is younger than 5 whole seconds, else a fresh query (cached
     // too, empty or not). The lock is not held while DXGI and PowerShell run.
@@ -51,7 +51,7 @@ private:
     IntelProcessMap fetch();
 
     gpu::AdapterLister& adapters_;
-    platform::windows::ProcessRunner& runner_;
+    util::ProcessRunner& runner_;
     std::string powershell_exe_;
     Clock clock_;
     std::chrono::milliseconds time_limit_;

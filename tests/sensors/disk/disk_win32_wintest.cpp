@@ -92,7 +92,6 @@ SAME_FIELD(layout::StorageProtocolSpecificData, protocol_data_request_sub_value,
 SAME_FIELD(layout::StorageProtocolSpecificData, protocol_data_length, STORAGE_PROTOCOL_SPECIFIC_DATA,
            ProtocolDataLength);
 
-
 TEST(DiskWin32, PhysicalDriveOpensAndAnswersTheDescriptorQuery) {
     auto opened = device::open_with_fallback(device::system_device_opener(), R"(\\.\PhysicalDrive0)");
     ASSERT_NE(opened.device, nullptr) << opened.last_error;

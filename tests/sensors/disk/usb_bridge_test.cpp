@@ -11,26 +11,14 @@ namespace {
 // A device tree given as nodes with parents and ids.
 class FakeTree final : public DeviceTree {
 public:
-    std::map<uint32_t, std::u16string> enum_values;  // disk number -> instance id (NUL added)
-    std::map<std::u16string, Node> nodes_by_id;
+    std::map<uint32_t, Node> disk_nodes;  // disk number -> node
     std::map<Node, Node> parents;
     std::map<Node, std::u16string> ids;  // absent: the id cannot be read
     int parent_calls = 0;
 
-    bool read_disk_enum_value(uint32_t n, std::span<uint8_t, 1024> buffer, uint32_t& returned) override {
-        const auto it = enum_values.find(n);
-        if (it == enum_values.end()) return false;
-        std::u16string v = it->second + u'\0';
-        for (std::size_t i = 0; i < v.size() && 2 * i + 1 < buffer.size(); ++i) {
-            buffer[2 * i] = static_cast<uint8_t>(v[i]);
-            buffer[2 * i + 1] = static_cast<uint8_t>(v[i] >> 8);
-        }
-        returned = static_cast<uint32_t>(2 * v.size());
-        return true;
-    }
-    std::optional<Node> locate(std::u16string_view id) override {
-        const auto it = nodes_by_id.find(std::u16string(id));
-        if (it == nodes_by_id.end()) return std::nullopt;
+    std::optional<Node> disk_node(uint32_t n) override {
+        const auto it = disk_nodes.find(n);
+        if (it == disk_nodes.end()) return std::nullopt;
         return it->second;
     }
     std::optional<Node> parent(Node n) override {
@@ -48,8 +36,7 @@ public:
 
     // Disk 1 at node 10, then a chain of ancestors 11, 12, ... with the given ids.
     void chain(const std::vector<std::u16string>& ancestor_ids) {
-        enum_values[1] = u"SCSI\\DISK&VEN_&PROD_USB3.0\\7&2A0F9C1&0&000000";
-        nodes_by_id[enum_values[1]] = 10;
+        disk_nodes[1] = 10;
         Node prev = 10;
         for (std::size_t i = 0; i < ancestor_ids.size(); ++i) {
             const Node n = static_cast<Node>(11 + i);
@@ -92,14 +79,9 @@ TEST(UsbBridge, WalksUpToFiveAncestorsAndPassesOverUnreadableIds) {
 }
 
 TEST(UsbBridge, MissingPiecesGiveAllAbsent) {
-    FakeTree no_value;
-    no_value.chain({u"USB\\VID_174C&PID_2362\\1"});
-    EXPECT_EQ(identify_usb_bridge(2, no_value), UsbBridgeInfo{});  // no value named "2"
-
-    FakeTree no_node;
-    no_node.chain({u"USB\\VID_174C&PID_2362\\1"});
-    no_node.nodes_by_id.clear();
-    EXPECT_EQ(identify_usb_bridge(1, no_node), UsbBridgeInfo{});
+    FakeTree other_disk;  // no disk device answers with number 2
+    other_disk.chain({u"USB\\VID_174C&PID_2362\\1"});
+    EXPECT_EQ(identify_usb_bridge(2, other_disk), UsbBridgeInfo{});
 
     FakeTree board;  // a SATA disk on the system board: PCI ancestors only, then the root
     board.chain({u"PCI\\VEN_8086&DEV_A352&SUBSYS_86941043&REV_10\\3&11583659&0&B8", u"ACPI\\PNP0A08\\0"});
@@ -126,15 +108,7 @@ TEST(UsbBridge, IdParsing) {
     EXPECT_EQ(info.model, "ASMedia USB Storage Controller");
 }
 
-TEST(UsbBridge, InstanceIdAndDeviceIdDecoding) {
-    const uint8_t raw[] = {'U', 0, 'S', 0, 'B', 0, 0, 0, 0xAA, 0xAA};
-    EXPECT_EQ(instance_id_from_registry(raw, 8), u"USB");    // terminating NUL dropped
-    EXPECT_EQ(instance_id_from_registry(raw, 7), u"US");     // odd count halves down, then drops one
-    EXPECT_EQ(instance_id_from_registry(raw, 0), u"");       // never below zero
-    EXPECT_EQ(instance_id_from_registry(raw, 5000), std::u16string(u"USB\0", 4));  // clamped: 5 units, last dropped
-    const uint8_t lone[] = {0x00, 0xD8, 'A', 0, 0, 0};
-    EXPECT_EQ(instance_id_from_registry(lone, 6), u"\uFFFDA");
-
+TEST(UsbBridge, DeviceIdDecoding) {
     const std::u16string padded = std::u16string(3, u'\0') + u"usb\\vid_174c" + std::u16string(20, u'\0');
     EXPECT_EQ(normalize_device_id(padded), "USB\\VID_174C");
 }

@@ -16,9 +16,9 @@ namespace vorix::sensors::processes {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::windows::ProcessOutcome;
-using platform::windows::ProcessRequest;
-using platform::windows::ProcessResult;
+using util::ProcessOutcome;
+using util::ProcessRequest;
+using util::ProcessResult;
 using vorix::testing::adapter;
 using vorix::testing::FakeAdapterLister;
 using vorix::testing::FakeNvml;
@@ -79,7 +79,7 @@ TEST(IntelCounterScript, NamesTheAdaptersLuidInTheFilter) {
 
 // -------------------------------------------------------------------- Intel query and cache
 
-class RecordingRunner final : public platform::windows::ProcessRunner {
+class RecordingRunner final : public util::ProcessRunner {
 public:
     ProcessResult next;
     std::vector<ProcessRequest> requests;

@@ -64,15 +64,6 @@ std::optional<BridgeModel> lookup_usb_bridge(std::optional<uint16_t> vid, std::o
     return std::nullopt;
 }
 
-std::u16string instance_id_from_registry(std::span<const uint8_t> buffer, uint32_t returned_bytes) {
-    const std::size_t bytes = std::min<std::size_t>(returned_bytes, buffer.size());
-    const std::size_t units = bytes / 2;
-    std::u16string id = text::utf16_from_le_bytes(buffer.first(units * 2));
-    if (!id.empty()) id.pop_back();
-    // Unpaired surrogates become U+FFFD.
-    return util::utf8_to_utf16(util::utf16_to_utf8_keep_nuls(id));
-}
-
 std::string normalize_device_id(std::u16string_view buffer) {
     return text::ascii_upper(util::utf16_to_utf8_keep_nuls(text::trim_nuls(buffer)));
 }
@@ -101,11 +92,7 @@ std::optional<uint16_t> parse_usb_id(std::string_view upper_id, std::string_view
 
 UsbBridgeInfo identify_usb_bridge(uint32_t disk_number, DeviceTree& tree) {
     UsbBridgeInfo info;
-    std::array<uint8_t, 1024> value{};
-    uint32_t returned = 0;
-    if (!tree.read_disk_enum_value(disk_number, value, returned)) return info;
-    const std::u16string instance_id = instance_id_from_registry(value, returned);
-    auto node = tree.locate(instance_id);
+    auto node = tree.disk_node(disk_number);
     if (!node) return info;
 
     std::optional<std::string> bridge_id;

@@ -33,11 +33,6 @@ struct BridgeModel {
 // absent or unknown `vid`.
 std::optional<BridgeModel> lookup_usb_bridge(std::optional<uint16_t> vid, std::optional<uint16_t> pid);
 
-// The disk's device instance id from the raw bytes of its value under the disk driver's
-// Enum key: `returned_bytes` (clamped to the buffer) halved to UTF-16 units, the last unit (the
-// terminating NUL) dropped.
-std::u16string instance_id_from_registry(std::span<const uint8_t> buffer, uint32_t returned_bytes);
-
 // An ancestor's id as read into a zero-filled 512-unit buffer: NULs trimmed at both ends,
 // ASCII letters upper-cased.
 std::string normalize_device_id(std::u16string_view buffer);
@@ -52,12 +47,10 @@ class DeviceTree {
 public:
     using Node = uint32_t;
     virtual ~DeviceTree() = default;
-    // RegQueryValueExW of the value named by the disk number under
-    // HKLM\SYSTEM\CurrentControlSet\Services\disk\Enum into a zero-filled 1024-byte buffer;
-    // `returned_bytes` receives the byte count. False on any failure.
-    virtual bool read_disk_enum_value(uint32_t disk_number, std::span<uint8_t, 1024> buffer,
-                                      uint32_t& returned_bytes) = 0;
-    virtual std::optional<Node> locate(std::u16string_view instance_id) = 0;
+    // The node of the disk device whose storage device number (IOCTL_STORAGE_GET_DEVICE_NUMBER)
+    // is `disk_number`. Asking each disk for its number, rather than trusting the order of a
+    // registry list, ties the node to the very disk that \\.\PhysicalDriveN opens.
+    virtual std::optional<Node> disk_node(uint32_t disk_number) = 0;
     virtual std::optional<Node> parent(Node node) = 0;
     // CM_Get_Device_IDW into a zero-filled 512-unit buffer. False on failure.
     virtual bool device_id(Node node, std::span<char16_t, 512> buffer) = 0;

@@ -2,34 +2,53 @@
 
 #include <windows.h>
 #include <cfgmgr32.h>
+#include <setupapi.h>
+#include <winioctl.h>
+
+#include <cstdint>
+#include <vector>
 
 #include <string>
 
 namespace vorix::sensors::disk::enumeration {
 namespace {
 
+// GUID_DEVINTERFACE_DISK, spelled out so no initguid.h dance is needed.
+constexpr GUID kDiskInterface = {0x53f56307, 0xb6bf, 0x11d0, {0x94, 0xf2, 0x00, 0xa0, 0xc9, 0x1e, 0xfb, 0x8b}};
+static_assert(sizeof(STORAGE_DEVICE_NUMBER) == 12);
+
 class Win32DeviceTree final : public DeviceTree {
 public:
-    bool read_disk_enum_value(uint32_t disk_number, std::span<uint8_t, 1024> buffer,
-                              uint32_t& returned_bytes) override {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\disk\\Enum", 0, KEY_READ,
-                          &key) != ERROR_SUCCESS)
-            return false;
-        const std::wstring name = std::to_wstring(disk_number);
-        DWORD size = static_cast<DWORD>(buffer.size());
-        const LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, buffer.data(), &size);
-        RegCloseKey(key);
-        if (status != ERROR_SUCCESS) return false;
-        returned_bytes = size;
-        return true;
-    }
-
-    std::optional<Node> locate(std::u16string_view instance_id) override {
-        std::wstring id(instance_id.begin(), instance_id.end());
-        DEVINST node = 0;
-        if (CM_Locate_DevNodeW(&node, id.data(), CM_LOCATE_DEVNODE_NORMAL) != CR_SUCCESS) return std::nullopt;
-        return static_cast<Node>(node);
+    std::optional<Node> disk_node(uint32_t disk_number) override {
+        HDEVINFO set = SetupDiGetClassDevsW(&kDiskInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        if (set == INVALID_HANDLE_VALUE) return std::nullopt;
+        std::optional<Node> found;
+        SP_DEVICE_INTERFACE_DATA interface{};
+        interface.cbSize = sizeof(interface);
+        for (DWORD i = 0; !found && SetupDiEnumDeviceInterfaces(set, nullptr, &kDiskInterface, i, &interface); ++i) {
+            DWORD needed = 0;
+            SetupDiGetDeviceInterfaceDetailW(set, &interface, nullptr, 0, &needed, nullptr);
+            if (needed < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
+            std::vector<std::uint8_t> storage(needed);
+            auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
+            detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+            SP_DEVINFO_DATA device{};
+            device.cbSize = sizeof(device);
+            if (!SetupDiGetDeviceInterfaceDetailW(set, &interface, detail, needed, nullptr, &device)) continue;
+            const HANDLE h = CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE || h == nullptr) continue;
+            STORAGE_DEVICE_NUMBER number{};
+            DWORD returned = 0;
+            const BOOL ok = DeviceIoControl(h, IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number, sizeof(number),
+                                            &returned, nullptr);
+            CloseHandle(h);
+            if (ok && returned >= sizeof(number) && number.DeviceNumber == disk_number &&
+                number.DeviceType == FILE_DEVICE_DISK)
+                found = static_cast<Node>(device.DevInst);
+        }
+        SetupDiDestroyDeviceInfoList(set);
+        return found;
     }
 
     std::optional<Node> parent(Node node) override {

@@ -1,6 +1,6 @@
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 
 std::string quote_argument(std::string_view argument) {
     if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
@@ -58,4 +58,4 @@ std::unique_ptr<ProcessRunner> make_system_process_runner() {
 }
 #endif
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

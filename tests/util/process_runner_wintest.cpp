@@ -2,17 +2,21 @@
 // test executable).
 #include <windows.h>
 
-#include "platform/windows/powershell.h"
-#include "platform/windows/process_runner.h"
-#include "platform/windows/text_win32.h"
+#include "util/powershell.h"
+#include "util/process_runner.h"
+#include "util/utf16.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 namespace {
+
+std::string narrow(std::wstring_view text) {
+    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -102,4 +106,4 @@ TEST(PowerShellPath, IsUnderTheSystemFolder) {
 }
 
 }  // namespace
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 
 struct ProcessRequest {
     // Absolute path of the program (UTF-8). Never searched for on PATH.
@@ -59,4 +59,4 @@ std::string quote_argument(std::string_view argument);
 // The program path followed by the quoted arguments, separated by spaces.
 std::string build_command_line(std::string_view program, const std::vector<std::string>& arguments);
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

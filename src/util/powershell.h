@@ -5,15 +5,18 @@
 // output is not ASCII should set [Console]::OutputEncoding itself.
 #pragma once
 
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 
 inline constexpr std::chrono::milliseconds kPowerShellTimeLimit{std::chrono::seconds(10)};
+
+// Standard base64 (with '=' padding) of raw bytes.
+std::string base64_encode(std::string_view bytes);
 
 // The script as UTF-16LE, base64-encoded: the form -EncodedCommand takes.
 std::string encode_powershell_command(std::string_view script);
@@ -26,4 +29,4 @@ std::string system_powershell_path();
 ProcessRequest powershell_request(std::string_view powershell_exe, std::string_view script,
                                   std::chrono::milliseconds time_limit = kPowerShellTimeLimit);
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

@@ -1,16 +1,13 @@
-#include "platform/windows/powershell.h"
-#include "platform/windows/process_runner.h"
-#include "platform/windows/text.h"
+#include "util/powershell.h"
+#include "util/process_runner.h"
 #include "util/utf16.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 namespace {
 
-using util::utf16_to_utf8;
-using util::utf8_to_utf16;
 
 TEST(CommandLine, ArgumentsAreQuotedForTheRuntimeParser) {
     struct Case {
@@ -59,4 +56,4 @@ TEST(TextConversion, InvalidSequencesBecomeReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

@@ -3,9 +3,9 @@
 // inherited. Output arrives through overlapped named pipes read in one loop that also watches
 // the process and the deadline, so neither a chatty child nor a hung one can block the caller
 // past its time limit.
-#include "platform/windows/process_runner.h"
+#include "util/process_runner.h"
 
-#include "platform/windows/text_win32.h"
+#include "util/utf16.h"
 
 #include <windows.h>
 
@@ -13,8 +13,13 @@
 #include <atomic>
 #include <string>
 
-namespace vorix::platform::windows {
+namespace vorix::util {
 namespace {
+
+std::wstring widen(std::string_view text) {
+    const std::u16string wide = utf8_to_utf16(text);
+    return std::wstring(wide.begin(), wide.end());
+}
 
 class Handle {
 public:
@@ -264,4 +269,4 @@ std::unique_ptr<ProcessRunner> make_system_process_runner() {
     return std::make_unique<Win32ProcessRunner>();
 }
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::util

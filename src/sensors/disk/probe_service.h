@@ -1,0 +1,100 @@
+// The SMART probe service: a thread of its own that answers each request with one disk health
+// report or one error text. An elevated process collects the report itself; otherwise the
+// elevated disk-sensor program is started through the UAC prompt and its report file read.
+//
+// The probe's decisions and texts are portable over injected operations (ProbeOps); the Windows
+// build supplies the real ones (probe_service_win32.cpp).
+#pragma once
+
+#include "sensors/disk/records.h"
+#include "util/channel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorix::sensors::disk::probe {
+
+inline constexpr const char* kLogTarget = "vorix_system_monitor::sensors::disk::elevation";
+inline constexpr std::string_view kSensorProgramName = "ZephWidgetDiskSensor.exe";
+inline constexpr std::uint32_t kSensorWaitMs = 30000;
+inline constexpr std::uint32_t kErrorCancelled = 1223;
+
+// One request asks for one probe.
+struct SmartProbeRequest {};
+using SmartProbeResult = Result<DiskSensorReport, std::string>;
+
+// What ShellExecuteExW is asked to start for one probe.
+struct SensorLaunch {
+    std::filesystem::path program;
+    std::u16string parameters;  // --ipc "<report path>"
+    std::optional<std::filesystem::path> directory;
+};
+
+struct SensorRun {
+    bool started = false;      // ShellExecuteExW succeeded with a usable process handle
+    std::uint32_t error = 0;   // GetLastError when not started
+    bool finished = false;     // the wait returned WAIT_OBJECT_0 within the limit
+    std::uint32_t exit_code = 0;
+};
+
+struct ProbeOps {
+    std::function<bool()> is_elevated;
+    std::function<DiskSensorReport()> collect;
+    // zeph_disk_health.json in this user's temporary folder; nothing when the folder is unknown.
+    std::function<std::optional<std::filesystem::path>()> report_path;
+    // The disk-sensor program beside the running executable, when something is there.
+    std::function<std::optional<std::filesystem::path>()> sensor_program;
+    std::function<bool(const std::filesystem::path&)> exists;
+    // True when nothing is left at the path afterwards.
+    std::function<bool(const std::filesystem::path&)> remove;
+    // Shows the UAC prompt, waits up to kSensorWaitMs for the program, reads its exit code.
+    std::function<SensorRun(const SensorLaunch&)> launch;
+    // The report file as the disk-sensor program writes it; the error text when it could not.
+    std::function<std::optional<std::string>(const std::filesystem::path&, std::string_view)> write_report;
+    std::function<Result<std::string, std::string>(const std::filesystem::path&)> read_text;
+};
+
+// `--ipc "<path>"`.
+std::u16string sensor_parameters(const std::filesystem::path& report_path);
+
+// One probe: the report, or the error text of the step that failed.
+SmartProbeResult run_elevated_probe_with(const ProbeOps& ops);
+
+class SmartProbeService {
+public:
+    using Probe = std::function<SmartProbeResult()>;
+
+    // A service without a thread: requests go nowhere and no result ever arrives.
+    SmartProbeService();
+
+    // Starts the SMART probe thread over `probe` (detached; it ends once the service and every
+    // copy of its sender are gone). Throws std::system_error when no thread can be started.
+    static SmartProbeService start(Probe probe);
+
+    util::Sender<SmartProbeRequest> request_sender;
+    util::Receiver<SmartProbeResult> result_receiver;
+    // True from the moment the thread takes a request until just before it sends the result.
+    std::shared_ptr<std::atomic<bool>> busy;
+
+    bool is_busy() const { return busy && busy->load(); }
+    // Never waits; false when no thread listens.
+    bool request() const { return request_sender.send(SmartProbeRequest{}); }
+    // At most one finished result; nothing when none is waiting.
+    std::optional<SmartProbeResult> try_result() { return result_receiver.try_recv(); }
+};
+
+#if defined(_WIN32)
+ProbeOps system_probe_ops();
+// One probe over the system's operations. Runs on the probe thread only.
+SmartProbeResult run_elevated_probe();
+// The service over run_elevated_probe.
+SmartProbeService start_smart_probe_service();
+#endif
+
+}  // namespace vorix::sensors::disk::probe

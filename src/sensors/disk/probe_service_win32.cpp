@@ -1,0 +1,94 @@
+#include "sensors/disk/probe_service.h"
+
+#include "sensors/disk/collect.h"
+#include "sensors/disk/elevation.h"
+#include "sensors/disk/report.h"
+#include "sensors/disk/report_file.h"
+#include "util/system_error.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace vorix::sensors::disk::probe {
+namespace {
+
+static_assert(sizeof(SHELLEXECUTEINFOW) == 112);
+
+bool something_at(const std::filesystem::path& path) {
+    return GetFileAttributesW(path.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Only beside the running executable: the program runs elevated, so a copy planted in the
+// working folder must never be the one started.
+std::optional<std::filesystem::path> sensor_beside_executable() {
+    std::uint32_t error = 0;
+    const auto exe = util::current_exe_path(&error);
+    if (!exe) return std::nullopt;
+    const std::filesystem::path exe_path(std::wstring(exe->begin(), exe->end()));
+    if (!exe_path.has_parent_path()) return std::nullopt;
+    const auto candidate =
+        exe_path.parent_path() / std::filesystem::path(std::u8string(kSensorProgramName.begin(), kSensorProgramName.end()));
+    if (!something_at(candidate)) return std::nullopt;
+    return candidate;
+}
+
+SensorRun launch_elevated(const SensorLaunch& launch) {
+    const std::wstring file = launch.program.wstring();
+    const std::wstring parameters(launch.parameters.begin(), launch.parameters.end());
+    const std::wstring directory = launch.directory ? launch.directory->wstring() : std::wstring();
+
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = GetForegroundWindow();
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = launch.directory ? directory.c_str() : nullptr;
+    info.nShow = SW_HIDE;
+
+    SensorRun run;
+    const BOOL ok = ShellExecuteExW(&info);
+    const DWORD error = GetLastError();
+    const bool usable = info.hProcess != nullptr && info.hProcess != INVALID_HANDLE_VALUE;
+    if (!ok || !usable) {
+        if (usable) CloseHandle(info.hProcess);
+        run.error = error;
+        return run;
+    }
+    run.started = true;
+    // A program still running after the wait is left to finish on its own.
+    run.finished = WaitForSingleObject(info.hProcess, kSensorWaitMs) == WAIT_OBJECT_0;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(info.hProcess, &code)) code = 0;
+    run.exit_code = code;
+    CloseHandle(info.hProcess);
+    return run;
+}
+
+}  // namespace
+
+ProbeOps system_probe_ops() {
+    ProbeOps ops;
+    ops.is_elevated = [] { return elevation::is_elevated(); };
+    ops.collect = [] { return collect_disk_report(); };
+    ops.report_path = [] { return report_file::default_report_path(); };
+    ops.sensor_program = sensor_beside_executable;
+    ops.exists = something_at;
+    ops.remove = [](const std::filesystem::path& path) {
+        DeleteFileW(path.wstring().c_str());
+        return !something_at(path);
+    };
+    ops.launch = launch_elevated;
+    ops.write_report = [](const std::filesystem::path& path, std::string_view text) {
+        return report_file::write_report_file(path, text);
+    };
+    ops.read_text = [](const std::filesystem::path& path) { return report::read_report_text(path); };
+    return ops;
+}
+
+SmartProbeResult run_elevated_probe() { return run_elevated_probe_with(system_probe_ops()); }
+
+SmartProbeService start_smart_probe_service() { return SmartProbeService::start([] { return run_elevated_probe(); }); }
+
+}  // namespace vorix::sensors::disk::probe
