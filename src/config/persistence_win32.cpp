@@ -5,8 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "platform/windows/text_win32.h"
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 #include <vector>
 
@@ -16,60 +15,47 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
-    PWSTR raw = nullptr;
-    const HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, &raw);
-    std::optional<fs::path> result;
-    if (SUCCEEDED(hr) && raw != nullptr) result = fs::path(std::wstring(raw));
-    CoTaskMemFree(raw);
-    return result;
+    util::CoTaskMemory<wchar_t> raw;
+    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, raw.put())) || !raw) return std::nullopt;
+    return fs::path(std::wstring(raw.get()));
 }
 
 Result<std::string> read_file(const fs::path& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Result<std::string>::failure(platform::windows::system_error_text(GetLastError()));
+    const util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Result<std::string>::failure(util::os_error_text(GetLastError()));
     std::string bytes;
     char buffer[16384];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-            const DWORD code = GetLastError();
-            CloseHandle(h);
-            return Result<std::string>::failure(platform::windows::system_error_text(code));
-        }
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+            return Result<std::string>::failure(util::os_error_text(GetLastError()));
         if (n == 0) break;
         bytes.append(buffer, n);
     }
-    CloseHandle(h);
     return Result<std::string>::success(std::move(bytes));
 }
 
 std::optional<std::string> write_file(const fs::path& path, std::string_view bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return platform::windows::system_error_text(GetLastError());
+    util::KernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return util::os_error_text(GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD n = 0;
-        if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr)) {
-            const DWORD code = GetLastError();
-            CloseHandle(h);
-            return platform::windows::system_error_text(code);
-        }
+        if (!WriteFile(file.get(), bytes.data() + done, chunk, &n, nullptr)) return util::os_error_text(GetLastError());
         done += n;
     }
-    if (!FlushFileBuffers(h)) {
-        const DWORD code = GetLastError();
-        CloseHandle(h);
-        return platform::windows::system_error_text(code);
-    }
-    if (!CloseHandle(h)) return platform::windows::system_error_text(GetLastError());
+    if (!FlushFileBuffers(file.get())) return util::os_error_text(GetLastError());
+    if (!file.close()) return util::os_error_text(GetLastError());
     return std::nullopt;
 }
 
 std::optional<std::string> replace_file(const fs::path& from, const fs::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return platform::windows::system_error_text(GetLastError());
+        return util::os_error_text(GetLastError());
     return std::nullopt;
 }
 

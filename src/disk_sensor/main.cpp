@@ -6,6 +6,7 @@
 #include "sensors/disk/collect.h"
 #include "sensors/disk/report_file.h"
 #include "sensors/disk/sensor_program.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 #include <filesystem>
@@ -17,13 +18,12 @@ namespace {
 std::vector<std::u16string> arguments_after_program() {
     std::vector<std::u16string> args;
     int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
     for (int i = 1; i < count; ++i) {
-        const std::wstring_view a(argv[i]);
+        const std::wstring_view a(argv.get()[i]);
         args.emplace_back(a.begin(), a.end());
     }
-    LocalFree(argv);
     return args;
 }
 

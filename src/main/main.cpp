@@ -16,9 +16,10 @@
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
 #include "sensors/cpu/temperature.h"
+#include "sensors/disk/disk_sensor.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/probe_service.h"
-#include "sensors/drive_list_source.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 namespace {
@@ -26,10 +27,9 @@ namespace {
 std::vector<std::string> command_line_args() {
     std::vector<std::string> args;
     int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv[i]));
-    LocalFree(argv);
+    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv.get()[i]));
     return args;
 }
 
@@ -54,8 +54,8 @@ int main() {
         return display::enumeration::enumerate_monitors();
     };
     s.collect_drives = [] {
-        // The drive list's source until the disk sensor takes its place: no drives.
-        sensors::DriveListSource disk_sensor;
+        // The sensor only builds the first drive list; the collector keeps one of its own.
+        sensors::disk::DiskSensor disk_sensor = sensors::disk::create_system_disk_sensor();
         return disk_sensor.collect_drives();
     };
     s.start_smart_probe = [] { return sensors::disk::probe::start_smart_probe_service(); };

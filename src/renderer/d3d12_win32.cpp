@@ -17,6 +17,7 @@
 
 #include "renderer/backend_win32.h"
 #include "platform/windows/text_win32.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 namespace vorix::renderer {
@@ -30,7 +31,7 @@ constexpr DXGI_FORMAT kFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
 
 using CreateDcompDeviceFn = HRESULT(WINAPI*)(IUnknown*, REFIID, void**);
 
-std::string hr_text(HRESULT hr) { return fmt::format("HRESULT 0x{:08X}", static_cast<std::uint32_t>(hr)); }
+std::string hr_text(HRESULT hr) { return util::hresult_code_text(static_cast<std::uint32_t>(hr)); }
 
 using platform::windows::narrow;
 
@@ -141,7 +142,7 @@ public:
         list_->Close();
         if (FAILED(hr = device_->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_))))
             return "CreateFence failed: " + hr_text(hr);
-        fence_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        fence_event_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         if (!fence_event_) return "CreateEvent failed";
 
         std::string swap_error = create_swap_chain(hwnd, width, height, use_composition);
@@ -413,8 +414,8 @@ private:
 
     void wait_for(UINT64 value) {
         if (value == 0 || fence_->GetCompletedValue() >= value) return;
-        fence_->SetEventOnCompletion(value, fence_event_);
-        WaitForSingleObject(fence_event_, INFINITE);
+        fence_->SetEventOnCompletion(value, fence_event_.get());
+        WaitForSingleObject(fence_event_.get(), INFINITE);
     }
 
     void wait_idle() {
@@ -431,8 +432,7 @@ private:
         dcomp_visual_.Reset();
         dcomp_target_.Reset();
         dcomp_device_.Reset();
-        if (fence_event_) CloseHandle(fence_event_);
-        fence_event_ = nullptr;
+        fence_event_.reset();
     }
 
     ComPtr<IDXGIFactory1> factory_;
@@ -450,7 +450,7 @@ private:
     FrameSlot frames_[kBackBuffers];
     std::vector<UINT> free_slots_;
     std::vector<Texture> textures_;
-    HANDLE fence_event_ = nullptr;
+    util::KernelHandle fence_event_;
     UINT64 fence_last_ = 0;
     UINT64 frame_index_ = 0;
     UINT rtv_increment_ = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "renderer/backend_win32.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 bool vorix_imgui_vulkan_layouts(VkDescriptorSetLayout* set_layout, VkPipelineLayout* pipeline_layout,
@@ -112,10 +113,10 @@ public:
     Backend kind() const override { return Backend::Vulkan; }
 
     std::string start(HWND hwnd, std::uint32_t width, std::uint32_t height, PowerPreference preference) {
-        library_ = LoadLibraryExW(L"vulkan-1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        library_.reset(LoadLibraryExW(L"vulkan-1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
         if (!library_) return "vulkan-1.dll is not available";
         vk_.vkGetInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(
-            reinterpret_cast<void*>(GetProcAddress(library_, "vkGetInstanceProcAddr")));
+            reinterpret_cast<void*>(GetProcAddress(library_.get(), "vkGetInstanceProcAddr")));
         if (!vk_.vkGetInstanceProcAddr) return "vkGetInstanceProcAddr is missing";
         vk_.vkCreateInstance =
             reinterpret_cast<PFN_vkCreateInstance>(vk_.vkGetInstanceProcAddr(VK_NULL_HANDLE, "vkCreateInstance"));
@@ -602,11 +603,10 @@ private:
         device_ = VK_NULL_HANDLE;
         surface_ = VK_NULL_HANDLE;
         instance_ = VK_NULL_HANDLE;
-        if (library_) FreeLibrary(library_);
-        library_ = nullptr;
+        library_.reset();
     }
 
-    HMODULE library_ = nullptr;
+    util::LibraryHandle library_;
     Vk vk_;
     VkInstance instance_ = VK_NULL_HANDLE;
     VkSurfaceKHR surface_ = VK_NULL_HANDLE;

@@ -5,6 +5,7 @@
 // past its time limit.
 #include "util/process_runner.h"
 
+#include "util/handle_win32.h"
 #include "util/utf16.h"
 
 #include <windows.h>
@@ -21,33 +22,11 @@ std::wstring widen(std::string_view text) {
     return std::wstring(wide.begin(), wide.end());
 }
 
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    void reset(HANDLE h = nullptr) {
-        if (h_ != nullptr) CloseHandle(h_);
-        h_ = (h == INVALID_HANDLE_VALUE) ? nullptr : h;
-    }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
-std::string win32_failure(const char* what, DWORD code) {
-    return std::string(what) + " failed: WIN32_ERROR(" + std::to_string(code) + ")";
-}
-
 // One output stream: the read end stays here (overlapped), the write end goes to the child.
 struct OutputPipe {
-    Handle read_end;
-    Handle write_end;
-    Handle event;
+    util::KernelHandle read_end;
+    util::KernelHandle write_end;
+    util::KernelHandle event;
     OVERLAPPED overlapped{};
     std::array<char, 16384> buffer{};
     std::string* sink = nullptr;
@@ -63,19 +42,19 @@ struct OutputPipe {
             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
             static_cast<DWORD>(buffer.size()), 0, nullptr));
         if (!read_end) {
-            error = win32_failure("CreateNamedPipeW", GetLastError());
+            error = util::failed_call_text("CreateNamedPipeW", GetLastError());
             return false;
         }
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         write_end.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!write_end) {
-            error = win32_failure("CreateFileW on the output pipe", GetLastError());
+            error = util::failed_call_text("CreateFileW on the output pipe", GetLastError());
             return false;
         }
         event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!event) {
-            error = win32_failure("CreateEventW", GetLastError());
+            error = util::failed_call_text("CreateEventW", GetLastError());
             return false;
         }
         return true;
@@ -145,10 +124,10 @@ public:
         if (!out.create(result.error) || !err.create(result.error)) return result;
 
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        Handle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+        util::KernelHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!input) {
-            result.error = win32_failure("CreateFileW on NUL", GetLastError());
+            result.error = util::failed_call_text("CreateFileW on NUL", GetLastError());
             return result;
         }
 
@@ -189,13 +168,13 @@ public:
         err.write_end.reset();
         input.reset();
         if (!created) {
-            result.error = win32_failure("CreateProcessW", create_error);
+            result.error = util::failed_call_text("CreateProcessW", create_error);
             return result;
         }
-        Handle process(info.hProcess);
-        Handle thread(info.hThread);
+        util::KernelHandle process(info.hProcess);
+        util::KernelHandle thread(info.hThread);
 
-        Handle job(CreateJobObjectW(nullptr, nullptr));
+        util::KernelHandle job(CreateJobObjectW(nullptr, nullptr));
         if (job) {
             JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
             limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -251,7 +230,7 @@ public:
         if (!exited) {
             result.outcome = ProcessOutcome::TimedOut;
             result.error = timed_out ? "stopped after the time limit of " + std::to_string(request.time_limit.count()) + " ms"
-                                     : win32_failure("WaitForMultipleObjects", GetLastError());
+                                     : util::failed_call_text("WaitForMultipleObjects", GetLastError());
             return result;
         }
         DWORD code = 0;

@@ -18,11 +18,30 @@ std::string format_system_error(std::uint32_t hresult, std::string_view message)
 // "WIN32_ERROR(<code>)" with the code in decimal.
 std::string win32_error_text(std::uint32_t code);
 
+// "<call> failed: WIN32_ERROR(<code>)": a named call's failure.
+std::string failed_call_text(std::string_view call, std::uint32_t code);
+
+// "<message> (os error <code>)", "Unknown error" standing in for an empty message.
+std::string format_os_error(std::uint32_t code, std::string_view message);
+
+// "HRESULT 0x<hresult>": the bare code, where no message text is wanted.
+std::string hresult_code_text(std::uint32_t hresult);
+
+// "error <code>": the bare number, where no message text is wanted.
+std::string error_number_text(std::uint32_t code);
+
 #if defined(_WIN32)
-// The system's message for an HRESULT, formatted as format_system_error does.
+// The system's own message for a Win32 error code or an HRESULT, white space trimmed; empty
+// when it has none.
+std::string system_message(std::uint32_t code);
+
+// One text per kind of error, each with the system's message:
+// an HRESULT, as format_system_error does ("Access is denied. (0x80070005)");
 std::string hresult_error_text(std::uint32_t hresult);
-// The same for a Win32 error code (GetLastError).
+// a Win32 error code (GetLastError) as its HRESULT, the same way;
 std::string system_error_text(std::uint32_t code);
+// a Win32 error code as format_os_error does ("Access is denied. (os error 5)").
+std::string os_error_text(std::uint32_t code);
 
 // Full path of the running executable (long paths included). On failure: nothing, and the
 // Win32 error code in *error_code.

@@ -2,23 +2,26 @@
 
 #include <windows.h>
 
+#include "util/handle_win32.h"
 #include "util/utf16.h"
 
 namespace vorix::util {
 
-std::string hresult_error_text(std::uint32_t hresult) {
-    wchar_t* buffer = nullptr;
+std::string system_message(std::uint32_t code) {
+    LocalMemory<wchar_t> buffer;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, hresult, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer),
-        0, nullptr);
-    std::u16string message;
-    if (length > 0 && buffer != nullptr) message.assign(buffer, buffer + length);
-    if (buffer != nullptr) LocalFree(buffer);
-    return format_system_error(hresult, utf16_to_utf8(trim_whitespace(message)));
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+    if (length == 0 || !buffer) return {};
+    const std::u16string message(buffer.get(), buffer.get() + length);
+    return utf16_to_utf8(trim_whitespace(message));
 }
 
+std::string hresult_error_text(std::uint32_t hresult) { return format_system_error(hresult, system_message(hresult)); }
+
 std::string system_error_text(std::uint32_t code) { return hresult_error_text(hresult_from_win32(code)); }
+
+std::string os_error_text(std::uint32_t code) { return format_os_error(code, system_message(code)); }
 
 std::optional<std::u16string> current_exe_path(std::uint32_t* error_code) {
     // GetModuleFileNameW truncates silently; grow until the whole path fits.

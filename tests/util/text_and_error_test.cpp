@@ -41,3 +41,11 @@ TEST(SystemError, Texts) {
     EXPECT_EQ(format_system_error(0x80004005u, ""), "(0x80004005)");
     EXPECT_EQ(win32_error_text(1223), "WIN32_ERROR(1223)");
 }
+
+TEST(SystemError, EachKindKeepsItsOwnShape) {
+    EXPECT_EQ(format_os_error(5, "Access is denied.\r\n"), "Access is denied. (os error 5)");
+    EXPECT_EQ(format_os_error(1234567, ""), "Unknown error (os error 1234567)");
+    EXPECT_EQ(failed_call_text("CreateProcessW", 2), "CreateProcessW failed: WIN32_ERROR(2)");
+    EXPECT_EQ(hresult_code_text(0x887A0005u), "HRESULT 0x887A0005");
+    EXPECT_EQ(error_number_text(1400), "error 1400");
+}

@@ -21,6 +21,9 @@ cleanup() {
 trap cleanup EXIT
 cp "$build/vorix_system_monitor.exe" "$work/"
 write_loopback_config "$work/config.toml"
+# SMART monitoring on: start-up sends the probe its first request (collected in process, as
+# Wine reports every process elevated).
+sed -i 's/^enabled = false$/enabled = true/' "$work/config.toml"
 cd "$work"
 
 failures=0
@@ -61,6 +64,9 @@ for line in "INFO vorix_system_monitor: Starting Vorix System Monitor Widget..."
             "Config loaded successfully from:" \
             "Configuring DirectX 12 rendering pipeline with Intel iGPU (LowPower) preference..." \
             "Detected Monitor #1:" \
+            "Startup Storage Temperature Engine: Running as Administrator (Elevated)" \
+            "Startup Storage Query: Enumerated " \
+            "INFO vorix_system_monitor::app::state: SMART monitoring option is ON: triggering immediate background probe at startup..." \
             "Loading native Windows font: Meiryo from C:\\Windows\\Fonts\\meiryo.ttc" \
             "Shell_NotifyIconW NIM_ADD result: BOOL(1)" \
             "Successfully acquired native HWND: HWND(0x" \
@@ -69,6 +75,10 @@ for line in "INFO vorix_system_monitor: Starting Vorix System Monitor Widget..."
 done
 check "the tray window exists" command_is 0 find
 check "the main window is visible" command_is 0 visible
+check "the start-up request reaches the probe thread" wait_for_line first.log \
+  "Triggering on-demand SMART health elevation probe..." 30
+check "the start-up probe collects in process" wait_for_line first.log \
+  "Current process is already elevated. Collecting SMART disk report directly in-process" 30
 
 "$WINE" ./vorix_system_monitor.exe >second.log 2>&1
 second=$?

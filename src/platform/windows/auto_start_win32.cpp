@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/windows/auto_start.h"
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 namespace vorix::platform::windows::auto_start {
 namespace {
@@ -14,11 +14,11 @@ std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end(
 
 RunKeyApi system_run_key_api() {
     // The open key is shared by the operations of one call.
-    auto key = std::make_shared<HKEY>(nullptr);
+    auto key = std::make_shared<util::RegistryKey>();
     RunKeyApi api;
     api.open = [key] {
         return static_cast<std::uint32_t>(
-            RegOpenKeyExW(HKEY_CURRENT_USER, wide(kRunKey).c_str(), 0, KEY_SET_VALUE, key.get()));
+            RegOpenKeyExW(HKEY_CURRENT_USER, wide(kRunKey).c_str(), 0, KEY_SET_VALUE, key->put()));
     };
     api.exe_path = [](std::string& error) -> std::optional<std::u16string> {
         std::uint32_t code = 0;
@@ -30,14 +30,11 @@ RunKeyApi system_run_key_api() {
         // The wide text goes in unchanged, with its terminating NUL.
         const std::wstring text = wide(data);
         const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-        return static_cast<std::uint32_t>(RegSetValueExW(*key, wide(kValueName).c_str(), 0, REG_SZ,
+        return static_cast<std::uint32_t>(RegSetValueExW(key->get(), wide(kValueName).c_str(), 0, REG_SZ,
                                                          reinterpret_cast<const BYTE*>(text.c_str()), bytes));
     };
-    api.delete_value = [key] { RegDeleteValueW(*key, wide(kValueName).c_str()); };
-    api.close = [key] {
-        if (*key) RegCloseKey(*key);
-        *key = nullptr;
-    };
+    api.delete_value = [key] { RegDeleteValueW(key->get(), wide(kValueName).c_str()); };
+    api.close = [key] { key->reset(); };
     return api;
 }
 

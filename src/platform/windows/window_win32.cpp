@@ -21,6 +21,7 @@
 #include "renderer/backend_win32.h"
 #include "platform/windows/text_win32.h"
 #include "util/log.h"
+#include "util/system_error.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
@@ -28,8 +29,6 @@ namespace vorix::platform::windows {
 namespace {
 
 using Clock = FramePacer::Clock;
-
-std::string last_error_text() { return fmt::format("error {}", GetLastError()); }
 
 float window_dpi_scale(HWND hwnd) {
     using GetDpiFn = UINT(WINAPI*)(HWND);
@@ -246,7 +245,7 @@ private:
             wc.hIconSm = icon_;
         }
         if (!RegisterClassExW(&wc)) {
-            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return "the window class could not be registered: " + last_error_text();
+            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return "the window class could not be registered: " + util::error_number_text(GetLastError());
         } else {
             class_registered_ = true;
         }
@@ -266,7 +265,7 @@ private:
         const std::wstring title = widen(options_.title);
         hwnd_ = CreateWindowExW(s.ex_style, class_name_.c_str(), title.c_str(), s.style, x, y, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-        if (!hwnd_) return "the window could not be created: " + last_error_text();
+        if (!hwnd_) return "the window could not be created: " + util::error_number_text(GetLastError());
         destroyed_ = false;
         if (icon_) {
             SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));

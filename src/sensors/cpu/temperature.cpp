@@ -118,51 +118,7 @@ std::optional<TemperatureDriver::SetupFailure> TemperatureDriver::set_up() {
         return fail("Failed to write driver bytes: the driver file does not match the image's SHA-256");
     }
 
-    ServiceManager& scm = *platform_.services;
-    if (const std::uint32_t code = scm.connect(); code != 0) {
-        return fail("OpenSCManagerW failed: " + scm.error_text(code));
-    }
-    bool have_service = false;
-    const std::uint32_t open_code = scm.open_service(kServiceName);
-    if (open_code == 0) {
-        have_service = true;
-        std::string existing_path;
-        const std::uint32_t query_code = scm.query_image_path(existing_path);
-        if (query_code != 0 || !same_image_path(existing_path, file->path())) {
-            // Someone else's registration: only take it over while it is stopped.
-            bool running = true;
-            const std::uint32_t status_code = scm.query_running(running);
-            if (query_code != 0 || status_code != 0 || running) {
-                scm.close_service();
-                scm.disconnect();
-                return fail("The existing " + std::string(kServiceName) + " service runs a driver from another path (" +
-                            existing_path + ")");
-            }
-            if (const std::uint32_t code = scm.change_image_path(file->path()); code != 0) {
-                log::warn(kLogTarget, "Failed to point the {} service at the driver file: {}", kServiceName,
-                          scm.error_text(code));
-                scm.close_service();
-                scm.disconnect();
-                return fail("ChangeServiceConfigW failed: " + scm.error_text(code));
-            }
-            log::info(kLogTarget, "Reconfigured the {} service to the driver file {}", kServiceName, file->path());
-        }
-        service_owned_ = true;
-    } else if (const std::uint32_t code = scm.create_service(kServiceName, file->path()); code == 0) {
-        have_service = true;
-        service_owned_ = true;
-    } else {
-        // Going on: the device may still be there; opening it decides.
-        log::warn(kLogTarget, "Failed to create the {} service: {}", kServiceName, scm.error_text(code));
-    }
-    if (have_service) {
-        const std::uint32_t code = scm.start_service();
-        if (code != 0 && code != ServiceManager::kErrorServiceAlreadyRunning) {
-            log::warn(kLogTarget, "Failed to start the {} service: {}", kServiceName, scm.error_text(code));
-        }
-        scm.close_service();
-    }
-    scm.disconnect();
+    if (auto failure = register_and_start(file->path())) return failure;
 
     std::unique_ptr<DriverDevice> device = platform_.devices->open();
     file.reset();  // loaded (or not): the file may be shared again
@@ -202,30 +158,71 @@ SensorValue<float> TemperatureDriver::read_amd() {
     return SensorValue<float>::of(amd_temperature(*value));
 }
 
+std::optional<TemperatureDriver::SetupFailure> TemperatureDriver::register_and_start(const std::string& file_path) {
+    const auto fail = [](std::string text) { return std::optional(SetupFailure{std::move(text)}); };
+    const ServiceSession scm(*platform_.services);
+    if (const std::uint32_t code = scm.connect_code(); code != 0) {
+        return fail("OpenSCManagerW failed: " + scm->error_text(code));
+    }
+    bool have_service = false;
+    const std::uint32_t open_code = scm->open_service(kServiceName);
+    if (open_code == 0) {
+        have_service = true;
+        std::string existing_path;
+        const std::uint32_t query_code = scm->query_image_path(existing_path);
+        if (query_code != 0 || !same_image_path(existing_path, file_path)) {
+            // Someone else's registration: only take it over while it is stopped.
+            bool running = true;
+            const std::uint32_t status_code = scm->query_running(running);
+            if (query_code != 0 || status_code != 0 || running) {
+                return fail("The existing " + std::string(kServiceName) + " service runs a driver from another path (" +
+                            existing_path + ")");
+            }
+            if (const std::uint32_t code = scm->change_image_path(file_path); code != 0) {
+                log::warn(kLogTarget, "Failed to point the {} service at the driver file: {}", kServiceName,
+                          scm->error_text(code));
+                return fail("ChangeServiceConfigW failed: " + scm->error_text(code));
+            }
+            log::info(kLogTarget, "Reconfigured the {} service to the driver file {}", kServiceName, file_path);
+        }
+        service_owned_ = true;
+    } else if (const std::uint32_t code = scm->create_service(kServiceName, file_path); code == 0) {
+        have_service = true;
+        service_owned_ = true;
+    } else {
+        // Going on: the device may still be there; opening it decides.
+        log::warn(kLogTarget, "Failed to create the {} service: {}", kServiceName, scm->error_text(code));
+    }
+    if (have_service) {
+        const std::uint32_t code = scm->start_service();
+        if (code != 0 && code != ServiceManager::kErrorServiceAlreadyRunning) {
+            log::warn(kLogTarget, "Failed to start the {} service: {}", kServiceName, scm->error_text(code));
+        }
+    }
+    return std::nullopt;
+}
+
 void TemperatureDriver::remove_service() {
     service_owned_ = false;
-    ServiceManager& scm = *platform_.services;
-    if (const std::uint32_t code = scm.connect(); code != 0) {
-        log::warn(kLogTarget, "Could not remove the {} service: {}", kServiceName, scm.error_text(code));
+    const ServiceSession scm(*platform_.services);
+    if (const std::uint32_t code = scm.connect_code(); code != 0) {
+        log::warn(kLogTarget, "Could not remove the {} service: {}", kServiceName, scm->error_text(code));
         return;
     }
-    if (const std::uint32_t code = scm.open_service(kServiceName); code != 0) {
+    if (const std::uint32_t code = scm->open_service(kServiceName); code != 0) {
         if (code != ServiceManager::kErrorServiceDoesNotExist) {
-            log::warn(kLogTarget, "Could not remove the {} service: {}", kServiceName, scm.error_text(code));
+            log::warn(kLogTarget, "Could not remove the {} service: {}", kServiceName, scm->error_text(code));
         }
-        scm.disconnect();
         return;
     }
-    const std::uint32_t stop_code = scm.stop_service();
-    const std::uint32_t delete_code = scm.delete_service();
+    const std::uint32_t stop_code = scm->stop_service();
+    const std::uint32_t delete_code = scm->delete_service();
     if (delete_code != 0) {
-        log::warn(kLogTarget, "Could not delete the {} service: {}", kServiceName, scm.error_text(delete_code));
+        log::warn(kLogTarget, "Could not delete the {} service: {}", kServiceName, scm->error_text(delete_code));
     } else {
         log::info(kLogTarget, "Removed the {} service{}", kServiceName,
-                  stop_code == 0 ? "" : " (it did not stop: " + scm.error_text(stop_code) + ")");
+                  stop_code == 0 ? "" : " (it did not stop: " + scm->error_text(stop_code) + ")");
     }
-    scm.close_service();
-    scm.disconnect();
 }
 
 void TemperatureDriver::shutdown() {

@@ -143,6 +143,27 @@ public:
     virtual std::string error_text(std::uint32_t code) = 0;
 };
 
+// One session with the service manager: it connects when made, and closes the open service and
+// the connection when it goes, whichever way the caller leaves.
+class ServiceSession {
+public:
+    explicit ServiceSession(ServiceManager& manager) : manager_(manager), connect_code_(manager.connect()) {}
+    ~ServiceSession() {
+        manager_.close_service();
+        manager_.disconnect();
+    }
+    ServiceSession(const ServiceSession&) = delete;
+    ServiceSession& operator=(const ServiceSession&) = delete;
+
+    // 0 when connected, else the Win32 error of the connection.
+    std::uint32_t connect_code() const { return connect_code_; }
+    ServiceManager* operator->() const { return &manager_; }
+
+private:
+    ServiceManager& manager_;
+    std::uint32_t connect_code_;
+};
+
 struct DriverPlatform {
     std::function<bool()> is_elevated;
     std::function<CpuIdentity()> cpu_identity;
@@ -176,6 +197,8 @@ private:
         std::string text;
     };
     std::optional<SetupFailure> set_up();
+    // Creates (or finds) the service for the driver file and starts it.
+    std::optional<SetupFailure> register_and_start(const std::string& file_path);
     SensorValue<float> read_intel();
     SensorValue<float> read_amd();
     void remove_service();

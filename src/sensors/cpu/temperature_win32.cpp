@@ -3,6 +3,7 @@
 #include "sensors/cpu/temperature_win32.h"
 
 #include "platform/windows/text_win32.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -20,7 +21,7 @@ namespace vorix::sensors::cpu::temperature {
 namespace {
 
 using platform::windows::narrow;
-using platform::windows::system_error_text;
+using util::os_error_text;
 using platform::windows::widen;
 
 // Owner Administrators; full control for SYSTEM and Administrators only, inherited by
@@ -30,14 +31,9 @@ constexpr const wchar_t* kProtectedSddl = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;
 class SecurityDescriptor {
 public:
     SecurityDescriptor() {
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedSddl, SDDL_REVISION_1, &sd_, nullptr);
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedSddl, SDDL_REVISION_1, sd_.put(), nullptr);
     }
-    ~SecurityDescriptor() {
-        if (sd_) LocalFree(sd_);
-    }
-    SecurityDescriptor(const SecurityDescriptor&) = delete;
-    SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
-    PSECURITY_DESCRIPTOR get() const { return sd_; }
+    PSECURITY_DESCRIPTOR get() const { return sd_.get(); }
 
     // Applies owner and protected DACL to an open handle; 0 or the Win32 error.
     DWORD apply(HANDLE handle) const {
@@ -46,8 +42,8 @@ public:
         PACL dacl = nullptr;
         BOOL defaulted = FALSE;
         BOOL present = FALSE;
-        if (!GetSecurityDescriptorOwner(sd_, &owner, &defaulted) ||
-            !GetSecurityDescriptorDacl(sd_, &present, &dacl, &defaulted)) {
+        if (!GetSecurityDescriptorOwner(sd_.get(), &owner, &defaulted) ||
+            !GetSecurityDescriptorDacl(sd_.get(), &present, &dacl, &defaulted)) {
             return GetLastError();
         }
         return SetSecurityInfo(handle, SE_FILE_OBJECT,
@@ -57,23 +53,7 @@ public:
     }
 
 private:
-    PSECURITY_DESCRIPTOR sd_ = nullptr;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (valid()) CloseHandle(h_);
-    }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-    HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
-
-private:
-    HANDLE h_;
+    util::LocalMemory<> sd_;
 };
 
 // Creates the folder (protected from the start) or takes an existing one over: it must be a
@@ -81,14 +61,14 @@ private:
 bool secure_folder(const std::wstring& path, const SecurityDescriptor& sd, std::string& error) {
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), sd.get(), FALSE};
     if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        error = "cannot create " + narrow(path) + ": " + system_error_text(GetLastError());
+        error = "cannot create " + narrow(path) + ": " + os_error_text(GetLastError());
         return false;
     }
-    FileHandle folder(CreateFileW(path.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
+    util::KernelHandle folder(CreateFileW(path.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!folder.valid()) {
-        error = "cannot open " + narrow(path) + ": " + system_error_text(GetLastError());
+        error = "cannot open " + narrow(path) + ": " + os_error_text(GetLastError());
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info{};
@@ -98,7 +78,7 @@ bool secure_folder(const std::wstring& path, const SecurityDescriptor& sd, std::
         return false;
     }
     if (const DWORD code = sd.apply(folder.get()); code != ERROR_SUCCESS) {
-        error = "cannot protect " + narrow(path) + ": " + system_error_text(code);
+        error = "cannot protect " + narrow(path) + ": " + os_error_text(code);
         return false;
     }
     return true;
@@ -106,7 +86,7 @@ bool secure_folder(const std::wstring& path, const SecurityDescriptor& sd, std::
 
 class Win32HeldDriverFile final : public HeldDriverFile {
 public:
-    Win32HeldDriverFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    Win32HeldDriverFile(util::KernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
     const std::string& path() const override { return path_; }
     HANDLE handle() const { return handle_.get(); }
     std::optional<std::vector<std::uint8_t>> read_back() override {
@@ -125,7 +105,7 @@ public:
     }
 
 private:
-    FileHandle handle_;
+    util::KernelHandle handle_;
     std::string path_;
 };
 
@@ -147,11 +127,11 @@ public:
         const std::wstring path = folder + L"\\" + widen(kDriverFileName);
         SECURITY_ATTRIBUTES attributes{sizeof(attributes), sd.get(), FALSE};
         // Shared for reading only: nobody can change or replace it while it is held.
-        FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC | WRITE_OWNER,
+        util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC | WRITE_OWNER,
                                     FILE_SHARE_READ, &attributes, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.valid()) {
-            error.text = system_error_text(GetLastError());
+            error.text = os_error_text(GetLastError());
             return nullptr;
         }
         BY_HANDLE_FILE_INFORMATION info{};
@@ -161,11 +141,11 @@ public:
             return nullptr;
         }
         if (const DWORD code = sd.apply(file.get()); code != ERROR_SUCCESS) {
-            error.text = "cannot protect the driver file: " + system_error_text(code);
+            error.text = "cannot protect the driver file: " + os_error_text(code);
             return nullptr;
         }
 
-        auto held = std::make_unique<Win32HeldDriverFile>(file.release(), narrow(path));
+        auto held = std::make_unique<Win32HeldDriverFile>(std::move(file), narrow(path));
         const auto current = held->read_back();
         if (current && current->size() == image.size() && std::equal(image.begin(), image.end(), current->begin())) {
             return held;
@@ -180,7 +160,7 @@ private:
         const HANDLE handle = file.handle();
         LARGE_INTEGER start{};
         if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
-            error = system_error_text(GetLastError());
+            error = os_error_text(GetLastError());
             return false;
         }
         std::size_t offset = 0;
@@ -188,13 +168,13 @@ private:
             DWORD written = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(image.size() - offset, 1u << 20));
             if (!WriteFile(handle, image.data() + offset, chunk, &written, nullptr) || written == 0) {
-                error = system_error_text(GetLastError());
+                error = os_error_text(GetLastError());
                 return false;
             }
             offset += written;
         }
         if (!FlushFileBuffers(handle)) {
-            error = system_error_text(GetLastError());
+            error = os_error_text(GetLastError());
             return false;
         }
         return true;
@@ -210,72 +190,68 @@ public:
     }
     std::uint32_t connect() override {
         disconnect();
-        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        manager_.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
         return manager_ ? 0 : GetLastError();
     }
     std::uint32_t open_service(std::string_view name) override {
         close_service();
-        service_ = OpenServiceW(manager_, widen(name).c_str(), SERVICE_ALL_ACCESS);
+        service_.reset(OpenServiceW(manager_.get(), widen(name).c_str(), SERVICE_ALL_ACCESS));
         return service_ ? 0 : GetLastError();
     }
     std::uint32_t create_service(std::string_view name, std::string_view image_path) override {
         close_service();
         const std::wstring wide_name = widen(name);
-        service_ = CreateServiceW(manager_, wide_name.c_str(), wide_name.c_str(), SERVICE_ALL_ACCESS,
-                                  SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                  widen(image_path).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        service_.reset(CreateServiceW(manager_.get(), wide_name.c_str(), wide_name.c_str(), SERVICE_ALL_ACCESS,
+                                      SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                      widen(image_path).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
         return service_ ? 0 : GetLastError();
     }
     std::uint32_t query_image_path(std::string& image_path) override {
         DWORD needed = 0;
-        QueryServiceConfigW(service_, nullptr, 0, &needed);
+        QueryServiceConfigW(service_.get(), nullptr, 0, &needed);
         if (needed == 0) return GetLastError();
         std::vector<unsigned char> buffer(needed);
         auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-        if (!QueryServiceConfigW(service_, config, needed, &needed)) return GetLastError();
+        if (!QueryServiceConfigW(service_.get(), config, needed, &needed)) return GetLastError();
         image_path = config->lpBinaryPathName ? narrow(config->lpBinaryPathName) : std::string();
         return 0;
     }
     std::uint32_t query_running(bool& running) override {
         SERVICE_STATUS status{};
-        if (!QueryServiceStatus(service_, &status)) return GetLastError();
+        if (!QueryServiceStatus(service_.get(), &status)) return GetLastError();
         running = status.dwCurrentState != SERVICE_STOPPED;
         return 0;
     }
     std::uint32_t change_image_path(std::string_view image_path) override {
-        return ChangeServiceConfigW(service_, SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+        return ChangeServiceConfigW(service_.get(), SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                                     widen(image_path).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
                    ? 0
                    : GetLastError();
     }
-    std::uint32_t start_service() override { return StartServiceW(service_, 0, nullptr) ? 0 : GetLastError(); }
+    std::uint32_t start_service() override { return StartServiceW(service_.get(), 0, nullptr) ? 0 : GetLastError(); }
     std::uint32_t stop_service() override {
         SERVICE_STATUS status{};
-        if (!ControlService(service_, SERVICE_CONTROL_STOP, &status)) {
+        if (!ControlService(service_.get(), SERVICE_CONTROL_STOP, &status)) {
             const DWORD code = GetLastError();
             return code == ERROR_SERVICE_NOT_ACTIVE ? 0 : code;
         }
         for (int i = 0; i < 40 && status.dwCurrentState != SERVICE_STOPPED; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!QueryServiceStatus(service_, &status)) break;
+            if (!QueryServiceStatus(service_.get(), &status)) break;
         }
         return status.dwCurrentState == SERVICE_STOPPED ? 0 : ERROR_SERVICE_REQUEST_TIMEOUT;
     }
-    std::uint32_t delete_service() override { return DeleteService(service_) ? 0 : GetLastError(); }
-    void close_service() override {
-        if (service_) CloseServiceHandle(service_);
-        service_ = nullptr;
-    }
+    std::uint32_t delete_service() override { return DeleteService(service_.get()) ? 0 : GetLastError(); }
+    void close_service() override { service_.reset(); }
     void disconnect() override {
-        close_service();
-        if (manager_) CloseServiceHandle(manager_);
-        manager_ = nullptr;
+        service_.reset();
+        manager_.reset();
     }
-    std::string error_text(std::uint32_t code) override { return system_error_text(code); }
+    std::string error_text(std::uint32_t code) override { return os_error_text(code); }
 
 private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
+    util::ServiceHandle manager_;
+    util::ServiceHandle service_;
 };
 
 // WinRing0's I/O controls (buffered).
@@ -285,7 +261,7 @@ constexpr DWORD kIoctlReadIoPort32 = 0x9C4060D4;
 
 class Win32DriverDevice final : public DriverDevice {
 public:
-    explicit Win32DriverDevice(HANDLE handle) : handle_(handle) {}
+    explicit Win32DriverDevice(util::KernelHandle handle) : handle_(std::move(handle)) {}
     std::optional<std::uint64_t> read_msr(std::uint32_t index) override {
         std::uint32_t out[2] = {};
         DWORD returned = 0;
@@ -313,35 +289,32 @@ public:
     }
 
 private:
-    FileHandle handle_;
+    util::KernelHandle handle_;
 };
 
 class Win32DeviceOpener final : public DeviceOpener {
 public:
     std::unique_ptr<DriverDevice> open() override {
-        HANDLE handle = CreateFileW(L"\\\\.\\WinRing0_1_2_0", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return nullptr;
-        return std::make_unique<Win32DriverDevice>(handle);
+        util::KernelHandle handle(CreateFileW(L"\\\\.\\WinRing0_1_2_0", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+        if (!handle) return nullptr;
+        return std::make_unique<Win32DriverDevice>(std::move(handle));
     }
 };
 
 class Win32PciBusLock final : public PciBusLock {
 public:
-    ~Win32PciBusLock() override {
-        if (mutex_) CloseHandle(mutex_);
-    }
     bool acquire() override {
-        if (!mutex_) mutex_ = CreateMutexW(nullptr, FALSE, L"Global\\Access_PCI");
+        if (!mutex_) mutex_.reset(CreateMutexW(nullptr, FALSE, L"Global\\Access_PCI"));
         if (!mutex_) return false;
-        const DWORD wait = WaitForSingleObject(mutex_, 100);
+        const DWORD wait = WaitForSingleObject(mutex_.get(), 100);
         return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
-    void release() override { ReleaseMutex(mutex_); }
+    void release() override { ReleaseMutex(mutex_.get()); }
 
 private:
-    HANDLE mutex_ = nullptr;
+    util::KernelHandle mutex_;
 };
 
 CpuIdentity read_cpu_identity() {
@@ -360,13 +333,9 @@ CpuIdentity read_cpu_identity() {
 }  // namespace
 
 std::string default_driver_base_folder() {
-    PWSTR folder = nullptr;
-    std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder) {
-        path = narrow(folder) + "\\VorixSystemMonitor";
-    }
-    CoTaskMemFree(folder);
-    return path;
+    util::CoTaskMemory<wchar_t> folder;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, folder.put())) || !folder) return {};
+    return narrow(folder.get()) + "\\VorixSystemMonitor";
 }
 
 std::unique_ptr<DriverFileStore> make_win32_driver_file_store(std::string base_folder) {

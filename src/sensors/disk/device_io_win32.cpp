@@ -1,5 +1,6 @@
 #include "sensors/disk/device_io.h"
 
+#include "util/handle_win32.h"
 #include "util/utf16.h"
 
 #include <windows.h>
@@ -11,15 +12,12 @@ namespace {
 
 class Win32Device final : public Device {
 public:
-    explicit Win32Device(HANDLE handle) : handle_(handle) {}
-    ~Win32Device() override { CloseHandle(handle_); }
-    Win32Device(const Win32Device&) = delete;
-    Win32Device& operator=(const Win32Device&) = delete;
+    explicit Win32Device(util::KernelHandle handle) : handle_(std::move(handle)) {}
 
     IoResult io_control(uint32_t code, std::span<const uint8_t> in, std::span<uint8_t> out) override {
         DWORD returned = 0;
         IoResult r;
-        r.ok = DeviceIoControl(handle_, code, const_cast<uint8_t*>(in.data()), static_cast<DWORD>(in.size()),
+        r.ok = DeviceIoControl(handle_.get(), code, const_cast<uint8_t*>(in.data()), static_cast<DWORD>(in.size()),
                                out.data(), static_cast<DWORD>(out.size()), &returned, nullptr) != 0;
         r.last_error = GetLastError();
         r.bytes_returned = returned;
@@ -27,7 +25,7 @@ public:
     }
 
 private:
-    HANDLE handle_;
+    util::KernelHandle handle_;
 };
 
 class Win32DeviceOpener final : public DeviceOpener {
@@ -35,14 +33,14 @@ public:
     OpenResult open(std::string_view path, uint32_t desired_access) override {
         const std::u16string wide = util::utf8_to_utf16(path);
         const std::wstring wpath(wide.begin(), wide.end());
-        HANDLE h = CreateFileW(wpath.c_str(), desired_access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        util::KernelHandle h(CreateFileW(wpath.c_str(), desired_access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         OpenResult r;
-        if (h == INVALID_HANDLE_VALUE || h == nullptr) {
+        if (!h) {
             r.last_error = GetLastError();
             return r;
         }
-        r.device = std::make_unique<Win32Device>(h);
+        r.device = std::make_unique<Win32Device>(std::move(h));
         return r;
     }
 };

@@ -1,5 +1,6 @@
 #include "sensors/disk/disk_sensor.h"
 
+#include "sensors/disk/text.h"
 #include "util/log.h"
 #include "util/utf16.h"
 
@@ -9,15 +10,6 @@
 
 namespace vorix::sensors::disk {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    const std::u16string wide = util::utf8_to_utf16(s);
-    const std::u16string_view t = util::trim_whitespace(wide);
-    // Leading and trailing white space counted in UTF-16 units maps back onto the UTF-8 text.
-    const std::size_t lead = util::utf16_to_utf8_keep_nuls(std::u16string_view(wide).substr(0, t.data() - wide.data())).size();
-    const std::size_t kept = util::utf16_to_utf8_keep_nuls(t).size();
-    return s.substr(lead, kept);
-}
 
 std::string_view health_text(std::uint8_t level) {
     switch (level) {
@@ -80,13 +72,8 @@ const std::string_view kStartupSmartScript =
 
 StartupSmartMap parse_startup_smart(std::string_view output) {
     StartupSmartMap map;
-    const std::string decoded = util::sanitize_utf8(output);
-    std::string_view rest = decoded;
-    while (!rest.empty()) {
-        const auto eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        line = trim(line);
+    for (const std::string& whole : text::trimmed_lines(output)) {
+        std::string_view line = whole;
         if (line.empty()) continue;
 
         std::vector<std::string_view> parts;
@@ -102,16 +89,16 @@ StartupSmartMap parse_startup_smart(std::string_view output) {
         char letter = parts[0][0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         StartupSmartInfo info;
-        const std::string_view health = trim(parts[1]);
+        const std::string health = text::trim_white_space(parts[1]);
         info.health_level = health == "0" ? 0 : health == "1" ? 1 : health == "2" ? 2 : 3;
-        const std::string_view bus = parts.size() > 2 ? trim(parts[2]) : std::string_view("0");
+        const std::string bus = parts.size() > 2 ? text::trim_white_space(parts[2]) : std::string("0");
         info.bus_type = bus == "3"    ? "ATAPI"
                         : bus == "7"  ? "USB"
                         : bus == "8"  ? "RAID"
                         : bus == "11" ? "SATA"
                         : bus == "17" ? "NVMe"
                                       : "Storage";
-        info.model = parts.size() > 3 ? std::string(trim(parts[3])) : std::string("Unknown");
+        info.model = parts.size() > 3 ? text::trim_white_space(parts[3]) : std::string("Unknown");
         log::info(kLogTarget, "Startup Disk SMART: Drive={}: | BusType={} | Model={} | SMART={}", letter,
                   info.bus_type, info.model, health_text(info.health_level));
         map[letter] = std::move(info);

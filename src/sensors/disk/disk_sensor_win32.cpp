@@ -2,6 +2,7 @@
 
 #include "sensors/disk/collect.h"
 #include "sensors/disk/elevation.h"
+#include "util/handle_win32.h"
 #include "util/utf16.h"
 
 #include <windows.h>
@@ -22,12 +23,11 @@ public:
     std::vector<MountedVolume> list() override {
         std::vector<MountedVolume> out;
         wchar_t volume[MAX_PATH + 1] = {};
-        HANDLE find = FindFirstVolumeW(volume, MAX_PATH + 1);
-        if (find != INVALID_HANDLE_VALUE) {
+        const util::VolumeFindHandle find(FindFirstVolumeW(volume, MAX_PATH + 1));
+        if (find) {
             do {
                 add_mount_points(volume, out);
-            } while (FindNextVolumeW(find, volume, MAX_PATH + 1));
-            FindVolumeClose(find);
+            } while (FindNextVolumeW(find.get(), volume, MAX_PATH + 1));
         }
         if (out.empty()) add_logical_drives(out);
         return out;

@@ -5,7 +5,7 @@
 
 #include "sensors/disk/elevation.h"
 #include "util/log.h"
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 namespace vorix::sensors::disk::elevation {
 namespace {
@@ -32,24 +32,20 @@ LaunchOutcome shell_execute_runas(const ElevatedLaunch& launch) {
 
     const BOOL ok = ShellExecuteExW(&info);
     const DWORD error = GetLastError();
-    if (ok && info.hProcess != nullptr && info.hProcess != INVALID_HANDLE_VALUE) {
-        CloseHandle(info.hProcess);
-        return {true, 0};
-    }
-    if (info.hProcess != nullptr && info.hProcess != INVALID_HANDLE_VALUE) CloseHandle(info.hProcess);
+    const util::KernelHandle process(info.hProcess);
+    if (ok && process) return {true, 0};
     return {false, static_cast<std::uint32_t>(error)};
 }
 
 }  // namespace
 
 bool is_elevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    util::KernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
     TOKEN_ELEVATION elevation{};
     DWORD returned = 0;
-    const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &returned);
-    CloseHandle(token);
-    return ok && elevation.TokenIsElevated != 0;
+    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &returned) &&
+           elevation.TokenIsElevated != 0;
 }
 
 RestartOps system_restart_ops() {

@@ -4,9 +4,10 @@
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/report.h"
 #include "sensors/disk/report_file.h"
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace vorix::sensors::disk::probe {
@@ -48,21 +49,22 @@ SensorRun launch_elevated(const SensorLaunch& launch) {
     info.nShow = SW_HIDE;
 
     SensorRun run;
+    // The shell may hand the verb to COM objects; the probe thread has no apartment of its own.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const BOOL ok = ShellExecuteExW(&info);
     const DWORD error = GetLastError();
-    const bool usable = info.hProcess != nullptr && info.hProcess != INVALID_HANDLE_VALUE;
-    if (!ok || !usable) {
-        if (usable) CloseHandle(info.hProcess);
+    if (SUCCEEDED(com)) CoUninitialize();
+    const util::KernelHandle process(info.hProcess);
+    if (!ok || !process) {
         run.error = error;
         return run;
     }
     run.started = true;
     // A program still running after the wait is left to finish on its own.
-    run.finished = WaitForSingleObject(info.hProcess, kSensorWaitMs) == WAIT_OBJECT_0;
+    run.finished = WaitForSingleObject(process.get(), kSensorWaitMs) == WAIT_OBJECT_0;
     DWORD code = 0;
-    if (!GetExitCodeProcess(info.hProcess, &code)) code = 0;
+    if (!GetExitCodeProcess(process.get(), &code)) code = 0;
     run.exit_code = code;
-    CloseHandle(info.hProcess);
     return run;
 }
 

@@ -1,6 +1,6 @@
 #include "sensors/disk/report_file.h"
 
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 
@@ -9,20 +9,7 @@
 namespace vorix::sensors::disk::report_file {
 namespace {
 
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    ~ScopedHandle() {
-        if (h_) CloseHandle(h_);
-    }
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HANDLE h_;
-};
+using ScopedHandle = util::KernelHandle;
 
 std::u16string to_u16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -34,6 +21,30 @@ std::optional<std::wstring> full_path(const std::wstring& path) {
     if (size == 0 || size >= out.size()) return std::nullopt;
     out.resize(size);
     return out;
+}
+
+// TMP often holds 8.3 short names (C:\Users\ADMINI~1\...): compare long forms.
+std::wstring long_form(const std::wstring& existing) {
+    const DWORD size = GetLongPathNameW(existing.c_str(), nullptr, 0);
+    if (size == 0) return existing;
+    std::wstring out(size, L'\0');
+    const DWORD length = GetLongPathNameW(existing.c_str(), out.data(), size);
+    if (length == 0 || length >= size) return existing;
+    out.resize(length);
+    return out;
+}
+
+// The full path with its folder part in long form; the last name is kept as given.
+std::optional<std::wstring> comparable_path(const std::wstring& path) {
+    const auto full = full_path(path);
+    if (!full) return std::nullopt;
+    const auto sep = full->find_last_of(L"\\/");
+    if (sep == std::wstring::npos || sep + 1 >= full->size()) return full;
+    std::wstring parent = full->substr(0, sep);
+    if (!parent.empty() && parent.back() == L':') parent.push_back(L'\\');
+    std::wstring out = long_form(parent);
+    if (out.back() != L'\\') out.push_back(L'\\');
+    return out + full->substr(sep + 1);
 }
 
 std::optional<std::wstring> final_path(HANDLE h) {
@@ -92,8 +103,9 @@ bool enable_redirection_trust() {
 std::optional<std::string> write_report_file(const std::filesystem::path& path, std::string_view text) {
     const auto folder = temp_folder();
     if (!folder) return "the temporary folder is unknown";
-    const auto folder_full = full_path(folder->wstring());
-    const auto target = full_path(path.wstring());
+    auto folder_full = full_path(folder->wstring());
+    if (folder_full) folder_full = long_form(*folder_full);
+    const auto target = comparable_path(path.wstring());
     if (!folder_full || !target) return "the path cannot be resolved";
     if (!is_directly_inside(to_u16(*folder_full), to_u16(*target)))
         return "the report path is not directly inside the temporary folder";

@@ -17,6 +17,22 @@ std::u16string_view trim_nuls(std::u16string_view units) {
     return units;
 }
 
+std::string trim_white_space(std::string_view text) {
+    return util::utf16_to_utf8_keep_nuls(util::trim_whitespace(util::utf8_to_utf16(text)));
+}
+
+std::vector<std::string> trimmed_lines(std::string_view output) {
+    std::vector<std::string> lines;
+    const std::u16string wide = util::utf8_to_utf16(output);
+    std::u16string_view rest = wide;
+    while (!rest.empty()) {
+        const auto eol = rest.find(u'\n');
+        lines.push_back(util::utf16_to_utf8_keep_nuls(util::trim_whitespace(rest.substr(0, eol))));
+        rest = eol == std::u16string_view::npos ? std::u16string_view() : rest.substr(eol + 1);
+    }
+    return lines;
+}
+
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -3,7 +3,7 @@
 // environment variable). The program may run elevated, so the DLL search path is never used.
 #include "sensors/gpu/nvidia.h"
 
-#include "platform/windows/text_win32.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -14,45 +14,42 @@ namespace {
 
 class Win32NvmlLibrary final : public NvmlLibrary {
 public:
-    explicit Win32NvmlLibrary(HMODULE module) : module_(module) {}
-    ~Win32NvmlLibrary() override { FreeLibrary(module_); }
+    explicit Win32NvmlLibrary(util::LibraryHandle module) : module_(std::move(module)) {}
     void* symbol(const char* name) override {
-        return reinterpret_cast<void*>(GetProcAddress(module_, name));
+        return reinterpret_cast<void*>(GetProcAddress(module_.get(), name));
     }
 
 private:
-    HMODULE module_;
+    util::LibraryHandle module_;
 };
 
 std::wstring program_files_nvml_path() {
-    PWSTR folder = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DEFAULT, nullptr, &folder)) && folder) {
-        path = std::wstring(folder) + L"\\NVIDIA Corporation\\NVSMI\\nvml.dll";
+    util::CoTaskMemory<wchar_t> folder;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DEFAULT, nullptr, folder.put())) || !folder) {
+        return {};
     }
-    CoTaskMemFree(folder);
-    return path;
+    return std::wstring(folder.get()) + L"\\NVIDIA Corporation\\NVSMI\\nvml.dll";
 }
 
 }  // namespace
 
 NvmlLibraryLoader system_nvml_loader() {
     return [](std::string& error) -> std::unique_ptr<NvmlLibrary> {
-        HMODULE module = LoadLibraryExW(L"nvml.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        util::LibraryHandle module(LoadLibraryExW(L"nvml.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
         DWORD code = module ? 0 : GetLastError();
         if (!module) {
             const std::wstring path = program_files_nvml_path();
             if (!path.empty()) {
-                module = LoadLibraryExW(path.c_str(), nullptr,
-                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+                module.reset(LoadLibraryExW(path.c_str(), nullptr,
+                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
                 if (!module) code = GetLastError();
             }
         }
         if (!module) {
-            error = "The NVML library could not be loaded: " + platform::windows::system_error_text(code);
+            error = "The NVML library could not be loaded: " + util::os_error_text(code);
             return nullptr;
         }
-        return std::make_unique<Win32NvmlLibrary>(module);
+        return std::make_unique<Win32NvmlLibrary>(std::move(module));
     };
 }
 

@@ -1,4 +1,6 @@
 #include "sensors/cpu/temperature.h"
+#include "sensors/disk/disk_sensor.h"
+#include "sensors/drive_list_source.h"
 #include "sensors/gpu/gpu_sensors.h"
 #include "sensors/manager.h"
 #include "sensors/processes/rankings.h"
@@ -11,6 +13,16 @@ namespace {
 class DriverTemperatureReader : public cpu::TemperatureReader {
 public:
     SensorValue<float> read() override { return cpu::temperature::read_cpu_temperature(); }
+};
+
+// The collector's own disk sensor: built on the collector thread, used only there.
+class DiskSensorSource : public DriveListSource {
+public:
+    DiskSensorSource() : sensor_(disk::create_system_disk_sensor()) {}
+    std::vector<disk::DriveInfo> collect_drives() override { return sensor_.collect_drives(); }
+
+private:
+    disk::DiskSensor sensor_;
 };
 
 }  // namespace
@@ -27,7 +39,8 @@ CollectorReaders platform_readers() {
     r.cpu_temperature = std::make_unique<DriverTemperatureReader>();
     r.gpu = std::make_unique<gpu::SystemGpuSensors>();
     r.processes = std::make_unique<processes::ProcessRankingsReader>();
-    return r;  // the drive list source is plugged in by the disk code
+    r.make_drive_source = [] { return std::make_unique<DiskSensorSource>(); };
+    return r;
 }
 
 }  // namespace vorix::sensors::manager

@@ -14,13 +14,11 @@ public:
     std::string_view name() const override { return "Scripted"; }
     bool supports(const PhysicalDiskInfo& disk) const override { return disk.bus_type == "USB"; }
     provider::ReadResult read(const PhysicalDiskInfo& disk) const override {
-        DiskHealthData r = result_;
-        r.physical_drive = disk.disk_number;
-        r.drive_letters = disk.drive_letters;
-        r.model = disk.model;
-        r.serial_number = disk.serial_number;
-        r.firmware_revision = disk.firmware_revision;
-        r.bus_type = disk.bus_type;
+        DiskHealthData r = DiskHealthData::with_identity(disk);
+        r.provider_name = result_.provider_name;
+        r.health_status = result_.health_status;
+        r.temperature_celsius = result_.temperature_celsius;
+        r.provider_diagnostics = result_.provider_diagnostics;
         return r;
     }
 

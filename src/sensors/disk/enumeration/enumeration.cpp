@@ -20,13 +20,6 @@ uint32_t read_u32(std::span<const uint8_t> b, std::size_t at) {
     return v;
 }
 
-std::string_view trim_ascii(std::string_view s) {
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
 // Decimal with an optional leading '+'; nothing else, not even inner blanks.
 std::optional<uint32_t> parse_u32(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -105,13 +98,8 @@ std::string derived_protocol(uint32_t bus_type_code, std::string_view model) {
 
 LetterMap parse_letter_lines(std::string_view output) {
     LetterMap map;
-    const std::string decoded = util::sanitize_utf8(output);
-    std::string_view rest = decoded;
-    while (!rest.empty()) {
-        const auto eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        line = trim_ascii(line);
+    for (const std::string& whole : text::trimmed_lines(output)) {
+        const std::string_view line = whole;
         const auto colon = line.find(':');
         if (colon == std::string_view::npos || colon + 1 >= line.size()) continue;
         const auto disk = parse_u32(line.substr(0, colon));

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "util/handle_win32.h"
+
 namespace vorix::sensors::disk::enumeration {
 namespace {
 
@@ -20,34 +22,33 @@ static_assert(sizeof(STORAGE_DEVICE_NUMBER) == 12);
 class Win32DeviceTree final : public DeviceTree {
 public:
     std::optional<Node> disk_node(uint32_t disk_number) override {
-        HDEVINFO set = SetupDiGetClassDevsW(&kDiskInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-        if (set == INVALID_HANDLE_VALUE) return std::nullopt;
+        const util::DeviceInfoSet set(
+            SetupDiGetClassDevsW(&kDiskInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+        if (!set) return std::nullopt;
         std::optional<Node> found;
         SP_DEVICE_INTERFACE_DATA interface{};
         interface.cbSize = sizeof(interface);
-        for (DWORD i = 0; !found && SetupDiEnumDeviceInterfaces(set, nullptr, &kDiskInterface, i, &interface); ++i) {
+        for (DWORD i = 0; !found && SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kDiskInterface, i, &interface); ++i) {
             DWORD needed = 0;
-            SetupDiGetDeviceInterfaceDetailW(set, &interface, nullptr, 0, &needed, nullptr);
+            SetupDiGetDeviceInterfaceDetailW(set.get(), &interface, nullptr, 0, &needed, nullptr);
             if (needed < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
             std::vector<std::uint8_t> storage(needed);
             auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
             detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
             SP_DEVINFO_DATA device{};
             device.cbSize = sizeof(device);
-            if (!SetupDiGetDeviceInterfaceDetailW(set, &interface, detail, needed, nullptr, &device)) continue;
-            const HANDLE h = CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h == INVALID_HANDLE_VALUE || h == nullptr) continue;
+            if (!SetupDiGetDeviceInterfaceDetailW(set.get(), &interface, detail, needed, nullptr, &device)) continue;
+            const util::KernelHandle h(CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!h) continue;
             STORAGE_DEVICE_NUMBER number{};
             DWORD returned = 0;
-            const BOOL ok = DeviceIoControl(h, IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number, sizeof(number),
+            const BOOL ok = DeviceIoControl(h.get(), IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number, sizeof(number),
                                             &returned, nullptr);
-            CloseHandle(h);
             if (ok && returned >= sizeof(number) && number.DeviceNumber == disk_number &&
                 number.DeviceType == FILE_DEVICE_DISK)
                 found = static_cast<Node>(device.DevInst);
         }
-        SetupDiDestroyDeviceInfoList(set);
         return found;
     }
 
