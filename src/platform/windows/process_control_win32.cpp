@@ -7,12 +7,13 @@
 #include "platform/windows/process_control.h"
 
 #include "platform/windows/text_win32.h"
-#include "util/system_error.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 #include <winternl.h>
 
 #include <string_view>
+#include <utility>
 
 namespace vorix::platform::windows {
 namespace {
@@ -33,16 +34,13 @@ Fn lookup(const wchar_t* module, const char* name) {
 
 class Win32HeldProcess final : public HeldProcess {
 public:
-    explicit Win32HeldProcess(HANDLE handle) : handle_(handle) {}
-    ~Win32HeldProcess() override { CloseHandle(handle_); }  // a failure to close changes nothing
-    Win32HeldProcess(const Win32HeldProcess&) = delete;
-    Win32HeldProcess& operator=(const Win32HeldProcess&) = delete;
+    explicit Win32HeldProcess(util::KernelHandle handle) : handle_(std::move(handle)) {}
 
     std::optional<std::string> image_name() override {
         std::wstring path(MAX_PATH, L'\0');
         for (;;) {
             DWORD size = static_cast<DWORD>(path.size());
-            if (QueryFullProcessImageNameW(handle_, 0, path.data(), &size)) {
+            if (QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
                 const std::wstring_view full(path.data(), size);
                 const std::size_t slash = full.find_last_of(L"\\/");
                 return narrow(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
@@ -56,14 +54,14 @@ public:
         static const auto is_process_critical = lookup<IsProcessCriticalFn>(L"kernel32.dll", "IsProcessCritical");
         if (is_process_critical != nullptr) {
             BOOL critical = FALSE;
-            if (!is_process_critical(handle_, &critical)) return std::nullopt;
+            if (!is_process_critical(handle_.get(), &critical)) return std::nullopt;
             return critical != FALSE;
         }
         static const auto query =
             lookup<QueryInformationProcessFn>(L"ntdll.dll", "NtQueryInformationProcess");
         if (query == nullptr) return std::nullopt;
         ULONG flag = 0;
-        const NTSTATUS status = query(handle_, kProcessBreakOnTermination, &flag, sizeof(flag), nullptr);
+        const NTSTATUS status = query(handle_.get(), kProcessBreakOnTermination, &flag, sizeof(flag), nullptr);
         // A system that does not know the mark (Wine) has no critical processes.
         if (status == kStatusInvalidInfoClass || status == kStatusNotImplemented) return false;
         if (status < 0) return std::nullopt;
@@ -71,13 +69,13 @@ public:
     }
 
     std::uint32_t terminate(std::uint32_t exit_code) override {
-        if (TerminateProcess(handle_, exit_code)) return 0;
+        if (TerminateProcess(handle_.get(), exit_code)) return 0;
         const DWORD error = GetLastError();
         return error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error;
     }
 
 private:
-    HANDLE handle_;
+    util::KernelHandle handle_;  // closed with the object; a failure to close changes nothing
 };
 
 class Win32ProcessControl final : public ProcessControl {
@@ -85,14 +83,14 @@ public:
     std::uint32_t current_pid() const override { return GetCurrentProcessId(); }
 
     std::unique_ptr<HeldProcess> open(std::uint32_t pid, std::uint32_t& error) override {
-        HANDLE handle = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        util::KernelHandle handle(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+        if (!handle) {
             error = GetLastError();
             if (error == ERROR_SUCCESS) error = ERROR_INVALID_HANDLE;
             return nullptr;
         }
         error = 0;
-        return std::make_unique<Win32HeldProcess>(handle);
+        return std::make_unique<Win32HeldProcess>(std::move(handle));
     }
 
     std::string error_text(std::uint32_t code) const override { return util::system_error_text(code); }
