@@ -51,8 +51,8 @@ void App::update(FrameContext& frame) {
     if (!state_.first_frame_done) first_frame(frame);
     handle_hotkeys(frame.input());
     take_snapshot();
-    // SMART reports are filed and the periodic probe is requested here once the disk health
-    // service is part of the state.
+    if (take_smart_result(state_, services_.now(), services_.is_excluded_drive)) frame.request_repaint();
+    periodic_smart_request(state_, services_.now());
 
     const float opacity = frame_opacity(state_.config.window.opacity);
     if (services_.draw_panel && services_.draw_panel(state_, opacity, frame)) apply_confirmed_setup(frame);
@@ -171,7 +171,7 @@ void App::first_frame(FrameContext& frame) {
         }
     }
     state_.first_frame_done = true;
-    // The first SMART request of the run goes here once the disk health service is in the state.
+    first_frame_smart_request(state_, services_.now());
 }
 
 void App::take_snapshot() {
@@ -199,7 +199,7 @@ void App::take_snapshot() {
     state_.gpu = std::move(s.gpu);
     state_.network = std::move(s.network);
     state_.drives = std::move(s.drives);
-    // The SMART overlay is laid over the new drive list here once the disk health service exists.
+    refresh_drive_health(state_, services_.is_excluded_drive);
     state_.battery = std::move(s.battery);
     state_.uptime = std::move(s.uptime);
     state_.rankings = std::move(s.rankings);

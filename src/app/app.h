@@ -4,6 +4,7 @@
 // go through the shell's FrameContext.
 #pragma once
 
+#include "app/smart_results.h"
 #include "app/state.h"
 #include "platform/windows/tray.h"
 #include "platform/windows/window.h"
@@ -33,6 +34,8 @@ struct AppServices {
     // Ends the process at once with the code; the real one does not return.
     std::function<void(int)> exit_process;
     PanelDrawer draw_panel;
+    // The drive filter of the SMART overlay.
+    ExcludedDrive is_excluded_drive = sensors::disk::is_excluded_drive_letter;
 };
 
 // The window's opacity for drawing: the stored value bounded to 0.1..1.0.

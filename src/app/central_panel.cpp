@@ -5,6 +5,7 @@
 #include "ui/frame_context.h"
 #include "ui/hud/hud.h"
 #include "ui/widgets/process_kill_modal.h"
+#include "ui/widgets/smart_detail.h"
 
 namespace vorix::app {
 
@@ -40,6 +41,7 @@ bool draw_central_panel(AppState& state, float opacity, platform::windows::Frame
         ui::hud::draw_hud(state, opacity);
         ImGui::EndChild();
         // Over the HUD, each when open: the SMART window, the termination dialog, the setup screen.
+        if (state.config.smart.enabled && state.smart_window_drive) ui::widgets::show_smart_window(state);
         ui::widgets::show_kill_modal(frame, state);
     }
     ImGui::End();

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/smart_results.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -83,14 +85,12 @@ std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo
     return std::nullopt;
 }
 
-std::map<char, DriveReading> seed_drive_readings(const std::vector<sensors::disk::DriveInfo>& drives) {
-    std::map<char, DriveReading> readings;
+std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
+    const std::vector<sensors::disk::DriveInfo>& drives) {
+    std::map<sensors::disk::DriveLetter, DriveReading> readings;
     for (const auto& drive : drives) {
-        const std::string& m = drive.mount_point;
-        if (m.size() < 2 || m[1] != ':') continue;
-        const unsigned char letter = static_cast<unsigned char>(m[0]);
-        if (letter >= 0x80 || !std::isalpha(letter)) continue;
-        readings[static_cast<char>(std::toupper(letter))] = DriveReading{drive.health, drive.temperature};
+        if (const auto letter = sensors::disk::mount_point_letter(drive.mount_point))
+            readings[*letter] = DriveReading{drive.health, drive.temperature};
     }
     return readings;
 }
@@ -173,8 +173,7 @@ int run_main(StartupServices& s) {
     if (s.start_smart_probe) state.smart_probe = s.start_smart_probe();
     if (state.config.smart.enabled) {
         log::info(kStateLogTarget, "SMART monitoring option is ON: triggering immediate background probe at startup...");
-        if (!state.smart_probe.is_busy()) state.smart_probe.request();
-        state.last_probe = s.now();
+        send_smart_request(state, s.now());
     }
 
     auto held = std::make_shared<std::optional<AppState>>(std::move(state));

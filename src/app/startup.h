@@ -50,7 +50,8 @@ std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<display::en
 
 // Per drive letter (upper case) the health and temperature of the drive list; later drives of
 // the same letter win, mount points that do not start with a letter and ':' are skipped.
-std::map<char, DriveReading> seed_drive_readings(const std::vector<sensors::disk::DriveInfo>& drives);
+std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
+    const std::vector<sensors::disk::DriveInfo>& drives);
 
 // The application state at start.
 AppState build_app_state(config::WidgetConfig config, config::persistence::ConfigStore store,

@@ -7,6 +7,7 @@
 #include "config/widget_config.h"
 #include "display/enumeration.h"
 #include "platform/windows/process_control.h"
+#include "sensors/disk/drive_letter.h"
 #include "sensors/disk/probe_service.h"
 #include "sensors/disk/records.h"
 #include "sensors/snapshot.h"
@@ -84,10 +85,10 @@ struct AppState {
     // SMART results, keyed by drive letter (both cases) or physical drive number.
     std::optional<Instant> last_probe;
     std::optional<std::string> last_smart_timestamp;
-    std::map<char, sensors::disk::DiskHealthData> smart_by_letter;
+    std::map<sensors::disk::DriveLetter, sensors::disk::DiskHealthData> smart_by_letter;
     std::map<std::uint32_t, DiskSummary> disk_summaries;
-    std::map<char, std::uint32_t> drive_disks;
-    std::map<char, DriveReading> drive_temperatures;
+    std::map<sensors::disk::DriveLetter, std::uint32_t> drive_disks;
+    std::map<sensors::disk::DriveLetter, DriveReading> drive_temperatures;
 
     Instant last_save{};
     bool first_frame_done = false;
@@ -96,7 +97,7 @@ struct AppState {
     float setup_opacity = 0.7f;
     bool hidden_to_tray = false;
     bool quit_requested = false;
-    std::optional<char> smart_window_drive;
+    std::optional<sensors::disk::DriveLetter> smart_window_drive;
     KillTarget kill_target;
     std::optional<std::string> kill_error;
     std::optional<KillHold> kill_hold;

@@ -32,6 +32,9 @@ std::string sanitize_utf8(std::string_view text);
 std::size_t utf8_length(std::string_view text);
 // The first n characters of UTF-8 text, never cut inside a character.
 std::string_view utf8_prefix(std::string_view text, std::size_t n);
+// At most `max_bytes` of the text, cut before a whole character, with every ill-formed sequence
+// replaced by U+FFFD first: a text from outside that is safe to show.
+std::string truncate_utf8(std::string_view text, std::size_t max_bytes);
 
 // The part of a fixed-size buffer before its first NUL (the whole buffer when there is none).
 std::u16string_view until_nul(std::u16string_view buffer);

@@ -77,6 +77,10 @@ struct AppRig {
     util::Sender<sensors::SensorSnapshot> snapshot_sender;
     std::shared_ptr<platform::windows::tray::TrayShared> tray_shared = std::make_shared<platform::windows::tray::TrayShared>();
     std::shared_ptr<std::atomic<bool>> collector_running = std::make_shared<std::atomic<bool>>(true);
+    // The probe thread's ends of a fake SMART probe service.
+    util::Receiver<sensors::disk::probe::SmartProbeRequest> probe_requests;
+    util::Sender<sensors::disk::probe::SmartProbeResult> probe_results;
+    std::shared_ptr<std::atomic<bool>> probe_busy = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<App> app;
 
     explicit AppRig(config::WidgetConfig cfg = {}, std::vector<display::enumeration::MonitorInfo> monitors = {}) {
@@ -94,11 +98,19 @@ struct AppRig {
         auto [snap_tx, snap_rx] = util::make_channel<sensors::SensorSnapshot>();
         snapshot_sender = std::move(snap_tx);
         sensors::manager::SensorCollectorHandle collector(std::move(snap_rx), collector_running);
+        auto [request_tx, request_rx] = util::make_channel<sensors::disk::probe::SmartProbeRequest>();
+        auto [result_tx, result_rx] = util::make_channel<sensors::disk::probe::SmartProbeResult>();
+        state.smart_probe.request_sender = std::move(request_tx);
+        state.smart_probe.result_receiver = std::move(result_rx);
+        state.smart_probe.busy = probe_busy;
+        probe_requests = std::move(request_rx);
+        probe_results = std::move(result_tx);
 
         AppServices services;
         services.window_layer = &layer;
         services.now = [this] { return now; };
         services.exit_process = [this](int code) { exits.push_back(code); };
+        services.is_excluded_drive = [](sensors::disk::DriveLetter) { return false; };
         services.draw_panel = [this](AppState& s, float opacity, platform::windows::FrameContext&) {
             ++draws;
             drawn_opacity.push_back(opacity);
@@ -109,6 +121,13 @@ struct AppRig {
     }
 
     AppState& state() { return app->state(); }
+
+    // SMART requests sent since the last call.
+    int take_requests() {
+        int n = 0;
+        while (probe_requests.try_recv()) ++n;
+        return n;
+    }
 
     // One frame with fresh facts and commands.
     void frame_once() {
@@ -480,4 +499,137 @@ TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {
     EXPECT_EQ(intervals.network_ms, 900u);
     EXPECT_EQ(intervals.disk_ms, 300000u);
     EXPECT_EQ(intervals.process_ms, 1100u);
+}
+
+// ------------------------------------------------------------------ SMART schedule and results
+
+namespace {
+
+config::WidgetConfig smart_on(std::uint32_t minutes = 5) {
+    config::WidgetConfig cfg = on_monitor(0);
+    cfg.smart.enabled = true;
+    cfg.smart.interval_minutes = minutes;
+    return cfg;
+}
+
+sensors::disk::DiskSensorReport smart_report(float temperature) {
+    sensors::disk::DiskHealthData disk;
+    disk.physical_drive = 0;
+    disk.drive_letters = {'C'};
+    disk.health_status = sensors::disk::HealthStatus::Caution;
+    disk.temperature_celsius = temperature;
+    sensors::disk::DiskSensorReport report;
+    report.timestamp = "10:00:00";
+    report.disks = {disk};
+    return report;
+}
+
+std::size_t count(const std::vector<std::string>& list, std::string_view prefix) {
+    return std::count_if(list.begin(), list.end(), [&](const std::string& m) { return m.starts_with(prefix); });
+}
+
+}  // namespace
+
+TEST(AppSmart, FirstFrameAsksOnceWhenMonitoringIsOnAndNothingIsHeld) {
+    struct Case {
+        bool enabled, busy, held;
+        int requests;
+    } cases[] = {{true, false, false, 1}, {false, false, false, 0}, {true, true, false, 0}, {true, false, true, 0}};
+    for (const Case& c : cases) {
+        config::WidgetConfig cfg = smart_on();
+        cfg.smart.enabled = c.enabled;
+        AppRig rig(cfg);
+        rig.probe_busy->store(c.busy);
+        if (c.held) rig.state().smart_by_letter['C'] = {};
+        rig.state().last_probe = rig.now;  // the start-up request: the interval has not passed
+        test::CapturedLog log;
+        rig.frame_once();
+        EXPECT_EQ(rig.take_requests(), c.requests) << c.enabled << c.busy << c.held;
+        EXPECT_EQ(count(log.messages(), "SMART option is enabled on startup"), std::size_t(c.requests));
+    }
+}
+
+TEST(AppSmart, PeriodicRequestAfterTheIntervalAndNeverWhileBusy) {
+    AppRig rig(smart_on(5));
+    rig.frame_once();
+    ASSERT_EQ(rig.take_requests(), 1);
+    const Instant start = rig.now;
+
+    test::CapturedLog log;
+    rig.now = start + 299'900ms;
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 0);
+    rig.now = start + 300s;
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 1);
+    EXPECT_EQ(count(log.messages(), "SMART interval elapsed (5 min): triggering background probe..."), 1u);
+    EXPECT_EQ(rig.state().last_probe, rig.now);
+
+    // Busy when the interval has passed: no log and no request; the next idle frame asks.
+    rig.probe_busy->store(true);
+    rig.now = start + 700s;
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 0);
+    EXPECT_EQ(count(log.messages(), "SMART interval elapsed"), 1u);
+    rig.probe_busy->store(false);
+    rig.now += 50ms;
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 1);
+}
+
+TEST(AppSmart, ReportsAreFiledAndRestartTheIntervalErrorsOnlyWarn) {
+    AppRig rig(smart_on(5));
+    rig.frame_once();
+    rig.take_requests();
+    const Instant asked = rig.now;
+
+    // An error text: one warning, nothing else changes.
+    test::CapturedLog log;
+    rig.now = asked + 100s;
+    rig.probe_results.send(sensors::disk::fail(std::string("UAC prompt declined")));
+    rig.frame_once();
+    EXPECT_TRUE(std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+        return e.level == log::Level::Warn && e.target == "vorix_system_monitor::app::state" &&
+               e.message == "SMART report failed: UAC prompt declined";
+    }));
+    EXPECT_EQ(rig.frame.repaint_now_calls, 1);
+    EXPECT_EQ(rig.state().last_probe, asked);
+    EXPECT_TRUE(rig.state().smart_by_letter.empty());
+
+    // A report: filed, laid over the drive list, and the interval runs from it.
+    sensors::disk::DriveInfo c;
+    c.mount_point = "C:\\";
+    c.name = "Windows";
+    rig.state().drives = {c};
+    rig.now = asked + 200s;
+    rig.probe_results.send(smart_report(44.0f));
+    rig.frame_once();
+    EXPECT_EQ(rig.state().last_smart_timestamp, "10:00:00");
+    EXPECT_EQ(rig.state().smart_by_letter.size(), 2u);
+    EXPECT_EQ(rig.state().drives[0].temperature, sensors::SensorValue<float>::of(44.0f));
+    EXPECT_EQ(rig.state().last_probe, rig.now);
+    rig.now = asked + 499s;  // 299 s after the report
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 0);
+
+    // Each new snapshot's drive list gets the overlay again.
+    sensors::SensorSnapshot s = snapshot(1.0f, sensors::SensorValue<float>::of(40.0f));
+    s.drives = {c};
+    rig.snapshot_sender.send(std::move(s));
+    rig.frame_once();
+    EXPECT_EQ(rig.state().drives[0].health, sensors::disk::HealthStatus::Caution);
+    EXPECT_EQ(rig.state().drives[0].temperature, sensors::SensorValue<float>::of(44.0f));
+}
+
+TEST(AppSmart, MonitoringOffSendsNothingButStillFilesReports) {
+    config::WidgetConfig cfg = on_monitor(0);
+    cfg.smart.enabled = false;
+    AppRig rig(cfg);
+    rig.frame_once();
+    rig.now += 24h;
+    rig.frame_once();
+    EXPECT_EQ(rig.take_requests(), 0);
+    rig.probe_results.send(smart_report(30.0f));  // asked for from the setup screen
+    rig.frame_once();
+    EXPECT_EQ(rig.state().last_smart_timestamp, "10:00:00");
 }

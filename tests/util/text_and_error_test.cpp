@@ -49,3 +49,21 @@ TEST(SystemError, EachKindKeepsItsOwnShape) {
     EXPECT_EQ(hresult_code_text(0x887A0005u), "HRESULT 0x887A0005");
     EXPECT_EQ(error_number_text(1400), "error 1400");
 }
+
+TEST(Utf8, TruncateCutsBeforeAWholeCharacter) {
+    using vorix::util::truncate_utf8;
+    struct Case {
+        std::string text;
+        std::size_t max;
+        std::string expected;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abc", 2, "ab"},
+        {"a\xC3\xA9", 2, "a"},            // é would be cut in half
+        {"\xE2\x97\x86x", 3, "\xE2\x97\x86"},
+        {"\xE2\x97\x86x", 2, ""},
+        {"a\xFF" "b", 10, "a\xEF\xBF\xBD" "b"},  // a stray byte becomes U+FFFD first
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(truncate_utf8(c.text, c.max), c.expected) << c.text << " " << c.max;
+}

@@ -200,6 +200,81 @@ bool button(const ButtonOptions& options) {
     return pressed;
 }
 
+// ------------------------------------------------------------------ check boxes
+
+ImVec2 check_box_size(const RichText& label) {
+    const ImVec2 text = text_size(label);
+    const float square = ImGui::GetFrameHeight();
+    const float gap = text.x > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x : 0.0f;
+    return ImVec2(square + gap + text.x, ImMax(square, text.y));
+}
+
+bool check_box(const RichText& label, bool& value, std::string_view id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text = text_size(label);
+    const float square = ImGui::GetFrameHeight();
+    const ImVec2 pos = w->DC.CursorPos;
+    const float gap = text.x > 0.0f ? style.ItemInnerSpacing.x : 0.0f;
+    const ImVec2 size = check_box_size(label);
+    const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    const ImGuiID iid = w->GetID(id.data(), id.data() + id.size());
+    if (!ImGui::ItemAdd(to_imrect(r), iid)) return false;
+    bool hovered = false, held = false;
+    const bool pressed = ImGui::ButtonBehavior(to_imrect(r), iid, &hovered, &held);
+    if (pressed) {
+        value = !value;
+        ImGui::MarkItemEdited(iid);
+    }
+    const ImVec2 box_min(pos.x, pos.y + (size.y - square) * 0.5f);
+    const ImVec2 box_max(box_min.x + square, box_min.y + square);
+    const ImGuiCol bg = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+    ImGui::RenderFrame(box_min, box_max, ImGui::GetColorU32(bg), true, style.FrameRounding);
+    if (value) {
+        const float pad = ImMax(1.0f, IM_FLOOR(square / 6.0f));
+        ImGui::RenderCheckMark(w->DrawList, ImVec2(box_min.x + pad, box_min.y + pad),
+                               ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2.0f);
+    }
+    const ResolvedFont f = font_set().resolve(label.style);
+    if (f.font != nullptr && !label.text.empty())
+        w->DrawList->AddText(f.font, f.size, ImVec2(box_max.x + gap, pos.y + (size.y - text.y) * 0.5f),
+                             label.colour.to_imgui(), label.text.data(), label.text.data() + label.text.size());
+    if (detail::recording()) {
+        DrawRecord rec;
+        rec.kind = RecordKind::CheckBox;
+        rec.text = label.text;
+        rec.rect = r;
+        rec.colour = label.colour;
+        rec.style = label.style;
+        rec.checked = value;
+        detail::record(std::move(rec));
+    }
+    return pressed;
+}
+
+bool collapsing_header(const RichText& title, std::string_view id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiID iid = w->GetID(id.data(), id.data() + id.size());
+    bool open = false;
+    {
+        ScopedText text(title.style, title.colour);
+        // The title is shown through the label-end pointer, never parsed for ids or formats.
+        open = ImGui::TreeNodeBehavior(iid, ImGuiTreeNodeFlags_CollapsingHeader | ImGuiTreeNodeFlags_NoTreePushOnOpen,
+                                       title.text.data(), title.text.data() + title.text.size());
+    }
+    if (detail::recording()) {
+        DrawRecord rec;
+        rec.kind = RecordKind::Button;
+        rec.text = title.text;
+        rec.rect = Rect{GImGui->LastItemData.Rect.Min, GImGui->LastItemData.Rect.Max};
+        rec.colour = title.colour;
+        rec.style = title.style;
+        detail::record(std::move(rec));
+    }
+    return open;
+}
+
 void separator() {
     const float width = available_width();
     const Response r = allocate(ImVec2(ImMax(width, 0.0f), 6.0f), Sense::Hover);
@@ -336,6 +411,8 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     ImDrawList* dl = w->DrawList;
     const ImVec2 start = w->DC.CursorPos;
     const float m = style.inner_margin;
+    const float my = style.inner_margin_y.value_or(m);
+    const float full_right = start.x + ImMax(ImGui::GetContentRegionAvail().x, 0.0f);
 
     ImDrawListSplitter& splitter = splitters().acquire();
     splitter.Split(dl, 2);
@@ -346,7 +423,7 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     const float saved_work_max_x = w->WorkRect.Max.x;
     w->ContentRegionRect.Max.x -= m;
     w->WorkRect.Max.x -= m;
-    w->DC.CursorPos = ImVec2(start.x + m, start.y + m);
+    w->DC.CursorPos = ImVec2(start.x + m, start.y + my);
     ImGui::BeginGroup();
     body();
     ImGui::EndGroup();
@@ -354,8 +431,8 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     w->ContentRegionRect.Max.x = saved_content_max_x;
     w->WorkRect.Max.x = saved_work_max_x;
 
-    const Rect outer{start, ImVec2(ImMax(inner.Max.x, start.x + m) + m,
-                                   ImMax(inner.Max.y, start.y + m) + m)};
+    Rect outer{start, ImVec2(ImMax(inner.Max.x, start.x + m) + m, ImMax(inner.Max.y, start.y + my) + my)};
+    if (style.full_width) outer.max.x = ImMax(outer.max.x, full_right);
     w->DC.CursorMaxPos = outer.max;
     w->DC.CursorPos = start;
     ImGui::EndGroup();

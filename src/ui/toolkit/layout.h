@@ -126,6 +126,19 @@ ImVec2 button_size(const ButtonOptions& options);
 // A button at the cursor; true when clicked this frame.
 bool button(const ButtonOptions& options);
 
+// ------------------------------------------------------------------ check boxes
+
+// A tick box followed by its label at the cursor, one item; a click on either toggles `value`.
+// `id` names it among its siblings (the label is drawn as plain text, never parsed). Returns
+// true when the click changed `value` this frame.
+bool check_box(const RichText& label, bool& value, std::string_view id);
+// The size check_box takes.
+ImVec2 check_box_size(const RichText& label);
+
+// A collapsing header in the toolkit's look with its title in the given style, closed at
+// first; `id` names it (the title is drawn as plain text). Returns whether it is open.
+bool collapsing_header(const RichText& title, std::string_view id);
+
 // A horizontal line across the available width, in a band 6 high.
 void separator();
 
@@ -190,6 +203,10 @@ struct FrameStyle {
     Stroke stroke;
     float rounding = 0.0f;
     float inner_margin = 8.0f;
+    // Top and bottom margin when it differs from the sides.
+    std::optional<float> inner_margin_y;
+    // Spans the available width even when the body is narrower.
+    bool full_width = false;
 };
 
 // Draws `body` at the cursor inside a frame: the body's available width is the area's less

@@ -26,6 +26,7 @@ enum class RecordKind : unsigned char {
     Polyline,      // a plot line: text is its name, points its screen points
     Button,        // text is its label, rect its box, colour its text colour
     Plot,          // text is its id, rect its whole area
+    CheckBox,      // text is its label, rect the box and label, checked its state
 };
 
 struct Rect {
@@ -46,6 +47,7 @@ struct DrawRecord {
     float stroke_width = 0.0f;
     float rounding = 0.0f;
     std::vector<ImVec2> points;  // polyline points; line end points
+    bool checked = false;        // check boxes: the state drawn
 };
 
 class DrawRecorder {
@@ -55,7 +57,7 @@ public:
     void clear() { records.clear(); }
     // Records of one kind, in drawing order.
     std::vector<const DrawRecord*> of(RecordKind kind) const;
-    // The first label, text or button record whose text equals `text`, or null.
+    // The first label, text, button or check-box record whose text equals `text`, or null.
     const DrawRecord* find_text(std::string_view text) const;
     // Texts of every label and painted text, in drawing order.
     std::vector<std::string> texts() const;
