@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both trees and runs every test: native, under Wine, and the
-# bounded fuzz runs. Ends with the runner's summary.
+# Installs what is missing, builds both trees and runs every test: native, under Wine, the
+# bounded fuzz runs and, when VORIX_SOAK_MINUTES is set, the soak (scripts/soak.sh). Ends with the
+# runner's summary.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" || exit 1
@@ -32,11 +33,22 @@ if [ "${VORIX_SKIP_FUZZ:-0}" != 1 ]; then
   if ! "$root/scripts/fuzz.sh"; then status=1; fi
 fi
 
+# The soak: the real program for VORIX_SOAK_MINUTES minutes under Wine (CI sets 3). One test.
+soak_passed=0; soak_failed=0
+if [ -n "${VORIX_SOAK_MINUTES:-}" ]; then
+  echo "== soak: the program under Wine for ${VORIX_SOAK_MINUTES} min"
+  if VORIX_SOAK_NO_BUILD=1 "$root/scripts/soak.sh" "$VORIX_SOAK_MINUTES"; then
+    soak_passed=1
+  else
+    soak_failed=1; status=1
+  fi
+fi
+
 count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$1" | tail -n 1; }
 read -r nf nt < <(count "$native_log" || echo "1 1")
 read -r wf wt < <(count "$win_log" || echo "1 1")
 nf=${nf:-1}; nt=${nt:-1}; wf=${wf:-1}; wt=${wt:-1}
-failed=$((nf + wf)); passed=$((nt - nf + wt - wf))
+failed=$((nf + wf + soak_failed)); passed=$((nt - nf + wt - wf + soak_passed))
 rm -f "$native_log" "$win_log"
 echo
 echo "${passed} passed, ${failed} failed"

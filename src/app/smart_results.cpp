@@ -1,9 +1,8 @@
 #include "app/smart_results.h"
 
+#include "sensors/disk/disk_sensor.h"
+#include "sensors/disk/text.h"
 #include "util/log.h"
-
-#include <algorithm>
-#include <string_view>
 
 namespace vorix::app {
 
@@ -13,13 +12,6 @@ namespace {
 
 constexpr const char* kFrameTarget = "vorix_system_monitor::app";
 constexpr const char* kResultTarget = "vorix_system_monitor::app::state";
-
-bool names_google_drive(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower.find("google drive") != std::string::npos;
-}
 
 }  // namespace
 
@@ -64,7 +56,7 @@ void refresh_drive_health(AppState& state, const ExcludedDrive& is_excluded) {
     for (disk::DriveInfo& drive : state.drives) {
         const auto letter = disk::mount_point_letter(drive.mount_point);
         if (!letter) continue;
-        if (is_excluded(*letter) || names_google_drive(drive.name)) {
+        if (is_excluded(*letter) || disk::contains_google_drive(disk::text::ascii_lower(drive.name))) {
             drive.health = disk::HealthStatus::Unavailable;
             drive.temperature = sensors::SensorValue<float>::error("N/A");
             continue;

@@ -72,7 +72,7 @@ WidgetConfig ConfigStore::load_config() {
     if (!dir) return WidgetConfig{};
     const fs::path file = *dir / kConfigFileName;
 
-    if (is_missing(file)) migrate_legacy(file);
+    if (is_missing(file) && !env_.elevated) migrate_legacy(file);
     if (is_missing(file)) {
         log::info(kLogTarget, "Config file not found at {}. Creating default config.", path_text(file));
         WidgetConfig config;

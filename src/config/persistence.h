@@ -31,11 +31,15 @@ struct Environment {
     // Moves `from` onto `to` in one step, replacing `to` if it exists (same folder).
     std::function<std::optional<std::string>(const std::filesystem::path& from, const std::filesystem::path& to)>
         replace_file;
+    // An elevated process leaves the older release's per-user file alone: the user can write it.
+    bool elevated = false;
 };
 
 // Win32 on Windows (module path, known folders, MoveFileExW); POSIX elsewhere, where there is
-// no per-user folder of an older release.
-Environment system_environment();
+// no per-user folder of an older release. For an elevated process (Windows) the file
+// operations follow no link: a config file that is a link is refused, and a file is only ever
+// created anew.
+Environment system_environment(bool elevated = false);
 
 // The program's handle on its configuration file. Besides the three operations it remembers a
 // config.toml that failed to load: the first save afterwards moves that file to

@@ -67,7 +67,7 @@ std::optional<std::string> replace_file(const fs::path& from, const fs::path& to
 
 }  // namespace
 
-Environment system_environment() {
+Environment system_environment(bool) {
     Environment env;
     env.executable_path = []() -> std::optional<fs::path> {
         std::error_code ec;

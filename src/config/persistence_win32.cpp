@@ -20,11 +20,23 @@ std::optional<fs::path> known_folder(REFKNOWNFOLDERID id) {
     return fs::path(std::wstring(raw.get()));
 }
 
-Result<std::string> read_file(const fs::path& path) {
+constexpr const char* kLinkRefused = "the file is a link, which the elevated program does not follow";
+
+// A link of either kind: a reparse point, or a file with more than one name.
+bool is_link(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           info.nNumberOfLinks > 1;
+}
+
+Result<std::string> read_file(const fs::path& path, bool no_links) {
     const util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                              OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL | (no_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                                              nullptr));
     if (!file) return Result<std::string>::failure(util::os_error_text(GetLastError()));
+    if (no_links && is_link(file.get())) return Result<std::string>::failure(kLinkRefused);
     std::string bytes;
     char buffer[16384];
     for (;;) {
@@ -37,9 +49,13 @@ Result<std::string> read_file(const fs::path& path) {
     return Result<std::string>::success(std::move(bytes));
 }
 
-std::optional<std::string> write_file(const fs::path& path, std::string_view bytes) {
-    util::KernelHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::optional<std::string> write_file(const fs::path& path, std::string_view bytes, bool no_links) {
+    // Without links: whatever lies at the path goes (a link is removed, not followed) and the
+    // file is created anew; if something comes back in between, the write fails.
+    if (no_links && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return util::os_error_text(GetLastError());
+    util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, no_links ? CREATE_NEW : CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | (no_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
     if (!file) return util::os_error_text(GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -61,8 +77,9 @@ std::optional<std::string> replace_file(const fs::path& from, const fs::path& to
 
 }  // namespace
 
-Environment system_environment() {
+Environment system_environment(bool elevated) {
     Environment env;
+    env.elevated = elevated;
     env.executable_path = []() -> std::optional<fs::path> {
         const auto path = util::current_exe_path(nullptr);
         if (!path) return std::nullopt;
@@ -76,8 +93,10 @@ Environment system_environment() {
     };
     env.roaming_app_data = [] { return known_folder(FOLDERID_RoamingAppData); };
     env.local_app_data = [] { return known_folder(FOLDERID_LocalAppData); };
-    env.read_file = read_file;
-    env.write_file = write_file;
+    env.read_file = [elevated](const fs::path& path) { return read_file(path, elevated); };
+    env.write_file = [elevated](const fs::path& path, std::string_view bytes) {
+        return write_file(path, bytes, elevated);
+    };
     env.replace_file = replace_file;
     return env;
 }

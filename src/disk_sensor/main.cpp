@@ -30,6 +30,9 @@ std::vector<std::u16string> arguments_after_program() {
 }  // namespace
 
 int main() {
+    // DLLs loaded from here on come from the system folder only, never from this program's own
+    // folder or the working folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     using namespace vorix::sensors::disk;
     // Before any path is touched: links a standard user planted are not followed.
     report_file::enable_redirection_trust();

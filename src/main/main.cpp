@@ -36,6 +36,9 @@ std::vector<std::string> command_line_args() {
 }  // namespace
 
 int main() {
+    // DLLs loaded from here on come from the system folder only, never from this program's own
+    // folder or the working folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     using namespace vorix;
     app::startup::StartupServices s;
     s.install_logger = [] { return log::install_from_env(); };
@@ -44,7 +47,10 @@ int main() {
         return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
     };
     s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
-    s.make_config_store = [] { return config::persistence::ConfigStore(); };
+    s.make_config_store = [] {
+        return config::persistence::ConfigStore(
+            config::persistence::system_environment(sensors::disk::elevation::is_elevated()));
+    };
     s.is_elevated = [] { return sensors::disk::elevation::is_elevated(); };
     s.restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };
     s.renderer_options = [] { return renderer::directx::configure_directx_renderer(); };
@@ -70,6 +76,11 @@ int main() {
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
     sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
+    // A log-off or shut-down may end the process without the normal exit path.
+    platform::windows::set_session_end_handler([] {
+        sensors::cpu::temperature::shutdown_temperature_driver();
+        log::flush();
+    });
     const int code = app::startup::run_main(s);
     sensors::cpu::temperature::shutdown_temperature_driver();
     log::flush();

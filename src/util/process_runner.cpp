@@ -1,5 +1,10 @@
 #include "util/process_runner.h"
 
+#include "util/utf16.h"
+
+#include <algorithm>
+#include <cctype>
+
 namespace vorix::util {
 
 std::string quote_argument(std::string_view argument) {
@@ -39,6 +44,40 @@ std::string build_command_line(std::string_view program, const std::vector<std::
         line += quote_argument(argument);
     }
     return line;
+}
+
+std::vector<std::string> minimal_child_environment(std::string_view windows_folder, std::string_view system_folder) {
+    const std::string windows(windows_folder);
+    const std::string system(system_folder);
+    const std::string drive = windows.size() >= 2 && windows[1] == ':' ? windows.substr(0, 2) : std::string();
+    std::vector<std::string> entries = {
+        "ComSpec=" + system + "\\cmd.exe",
+        "PATH=" + system + ";" + windows + ";" + system + "\\Wbem;" + system + "\\WindowsPowerShell\\v1.0",
+        "PSModulePath=" + system + "\\WindowsPowerShell\\v1.0\\Modules",
+        "SystemDrive=" + drive,
+        "SystemRoot=" + windows,
+        "TEMP=" + windows + "\\Temp",
+        "windir=" + windows,
+    };
+    // The system expects the block sorted by name, case ignored.
+    const auto key = [](const std::string& entry) {
+        std::string name = entry.substr(0, entry.find('='));
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    return entries;
+}
+
+std::u16string environment_block(const std::vector<std::string>& entries) {
+    std::u16string block;
+    for (const auto& entry : entries) {
+        block += utf8_to_utf16(entry);
+        block.push_back(u'\0');
+    }
+    if (entries.empty()) block.push_back(u'\0');
+    block.push_back(u'\0');
+    return block;
 }
 
 #ifndef _WIN32

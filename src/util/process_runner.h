@@ -59,4 +59,12 @@ std::string quote_argument(std::string_view argument);
 // The program path followed by the quoted arguments, separated by spaces.
 std::string build_command_line(std::string_view program, const std::vector<std::string>& arguments);
 
+// The whole environment a child gets ("NAME=value", sorted by name as the system wants it): only
+// the system's own folders, nothing the user can set (profiler hooks, module paths, PATH
+// entries). windows_folder is e.g. "C:\Windows", system_folder "C:\Windows\System32".
+std::vector<std::string> minimal_child_environment(std::string_view windows_folder, std::string_view system_folder);
+
+// An environment block for CreateProcessW: UTF-16 entries, each ending in NUL, then one more NUL.
+std::u16string environment_block(const std::vector<std::string>& entries);
+
 }  // namespace vorix::util

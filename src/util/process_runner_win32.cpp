@@ -9,9 +9,11 @@
 #include "util/utf16.h"
 
 #include <windows.h>
+#include <ntsecapi.h>
+#include <sddl.h>
 
 #include <array>
-#include <atomic>
+#include <vector>
 #include <string>
 
 namespace vorix::util {
@@ -21,6 +23,59 @@ std::wstring widen(std::string_view text) {
     const std::u16string wide = utf8_to_utf16(text);
     return std::wstring(wide.begin(), wide.end());
 }
+
+// A name nobody can guess ahead of time (and so cannot create first).
+std::wstring random_pipe_name(std::string& error) {
+    unsigned char bytes[16];
+    if (!RtlGenRandom(bytes, sizeof(bytes))) {
+        error = util::failed_call_text("RtlGenRandom", GetLastError());
+        return {};
+    }
+    static constexpr wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring name = L"\\\\.\\pipe\\vorix-run-";
+    for (const unsigned char b : bytes) {
+        name.push_back(kHex[b >> 4]);
+        name.push_back(kHex[b & 15]);
+    }
+    return name;
+}
+
+// Full access for the user this process runs as, nobody else (no inherited entries).
+util::LocalMemory<> current_user_only_descriptor(std::string& error) {
+    util::KernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        error = util::failed_call_text("OpenProcessToken", GetLastError());
+        return {};
+    }
+    DWORD needed = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed);
+    std::vector<unsigned char> buffer(needed);
+    if (needed == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), needed, &needed)) {
+        error = util::failed_call_text("GetTokenInformation", GetLastError());
+        return {};
+    }
+    util::LocalMemory<wchar_t> sid;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, sid.put())) {
+        error = util::failed_call_text("ConvertSidToStringSidW", GetLastError());
+        return {};
+    }
+    const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid.get()) + L")";
+    util::LocalMemory<> descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, descriptor.put(),
+                                                              nullptr)) {
+        error = util::failed_call_text("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
+        return {};
+    }
+    return descriptor;
+}
+
+std::wstring system_folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const UINT length = query(buffer, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::string narrow(const std::wstring& text) { return utf16_to_utf8(std::u16string(text.begin(), text.end())); }
 
 // One output stream: the read end stays here (overlapped), the write end goes to the child.
 struct OutputPipe {
@@ -34,13 +89,15 @@ struct OutputPipe {
     bool open = true;
 
     bool create(std::string& error) {
-        static std::atomic<unsigned> counter{0};
-        const std::wstring name = L"\\\\.\\pipe\\vorix-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
+        const std::wstring name = random_pipe_name(error);
+        if (name.empty()) return false;
+        const util::LocalMemory<> descriptor = current_user_only_descriptor(error);
+        if (!descriptor) return false;
+        SECURITY_ATTRIBUTES restricted{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
         read_end.reset(CreateNamedPipeW(
             name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-            static_cast<DWORD>(buffer.size()), 0, nullptr));
+            static_cast<DWORD>(buffer.size()), 0, &restricted));
         if (!read_end) {
             error = util::failed_call_text("CreateNamedPipeW", GetLastError());
             return false;
@@ -132,37 +189,56 @@ public:
         }
 
         // Only these three handles may reach the child, even when other threads are creating
-        // inheritable handles of their own at the same moment.
+        // inheritable handles of their own at the same moment; without that guarantee no child
+        // is started.
         std::array<HANDLE, 3> inherited{input.get(), out.write_end.get(), err.write_end.get()};
         SIZE_T list_size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
         std::string list_storage(list_size, '\0');
         auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_storage.data());
-        bool have_list = list_size > 0 && InitializeProcThreadAttributeList(attributes, 1, 0, &list_size);
-        if (have_list && !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                                    sizeof(HANDLE) * inherited.size(), nullptr, nullptr)) {
-            DeleteProcThreadAttributeList(attributes);
-            have_list = false;
+        if (list_size == 0 || !InitializeProcThreadAttributeList(attributes, 1, 0, &list_size)) {
+            result.error = util::failed_call_text("InitializeProcThreadAttributeList", GetLastError());
+            return result;
+        }
+        struct ListGuard {
+            LPPROC_THREAD_ATTRIBUTE_LIST list;
+            ~ListGuard() { DeleteProcThreadAttributeList(list); }
+        } list_guard{attributes};
+        if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                       sizeof(HANDLE) * inherited.size(), nullptr, nullptr)) {
+            result.error = util::failed_call_text("UpdateProcThreadAttribute", GetLastError());
+            return result;
         }
 
+        // The child sees the system's own environment and starts in the system folder: nothing
+        // the user set (profiler hooks, module paths) reaches a child of an elevated copy.
+        const std::wstring windows_folder = system_folder(GetSystemWindowsDirectoryW);
+        const std::wstring system = system_folder(GetSystemDirectoryW);
+        if (windows_folder.empty() || system.empty()) {
+            result.error = util::failed_call_text("GetSystemDirectoryW", GetLastError());
+            return result;
+        }
+        const std::u16string environment =
+            environment_block(minimal_child_environment(narrow(windows_folder), narrow(system)));
+
         STARTUPINFOEXW startup{};
-        startup.StartupInfo.cb = have_list ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+        startup.StartupInfo.cb = sizeof(STARTUPINFOEXW);
         startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
         startup.StartupInfo.wShowWindow = SW_HIDE;
         startup.StartupInfo.hStdInput = input.get();
         startup.StartupInfo.hStdOutput = out.write_end.get();
         startup.StartupInfo.hStdError = err.write_end.get();
-        if (have_list) startup.lpAttributeList = attributes;
+        startup.lpAttributeList = attributes;
 
         const std::wstring program = widen(request.program);
         std::wstring command_line = widen(build_command_line(request.program, request.arguments));
-        DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
-        if (have_list) flags |= EXTENDED_STARTUPINFO_PRESENT;
+        const DWORD flags =
+            CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
         PROCESS_INFORMATION info{};
-        const BOOL created = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
-                                            nullptr, nullptr, &startup.StartupInfo, &info);
+        const BOOL created =
+            CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                           const_cast<char16_t*>(environment.c_str()), system.c_str(), &startup.StartupInfo, &info);
         const DWORD create_error = GetLastError();
-        if (have_list) DeleteProcThreadAttributeList(attributes);
         // The child holds its own copies now; ours must go so the pipes report the end.
         out.write_end.reset();
         err.write_end.reset();

@@ -60,8 +60,8 @@ TEST_F(Filing, EachDiskUnderBothCasesOfItsLettersAndItsNumber) {
     EXPECT_EQ(state.last_smart_timestamp, "12:34:56");
     EXPECT_EQ(state.last_probe, kNow);
     ASSERT_EQ(state.smart_by_letter.size(), 6u);
-    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 0") << l;
-    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 1") << l;
+    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 0") << vorix::sensors::disk::drive_letter_text(l);
+    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 1") << vorix::sensors::disk::drive_letter_text(l);
     EXPECT_EQ(state.disk_summaries.at(0).temperature_celsius, 41.0f);
     EXPECT_EQ(state.disk_summaries.at(1).health_status, H::Caution);
     // A lower-case letter from a report reaches its drive under the upper-case key.

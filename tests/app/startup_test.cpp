@@ -361,7 +361,8 @@ struct Journal {
     Journal() {
         log::set_filter("info");
         log::set_capture([this](log::Level level, std::string_view target, std::string_view message) {
-            if (target != kLogTarget) return;  // the services' own lines belong to their modules
+            // The services' own lines belong to their modules.
+            if (target != kLogTarget && target != kStateLogTarget) return;
             entries.push_back(std::string(log::level_name(level)) + " " + std::string(message));
         });
     }
@@ -434,6 +435,25 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(journal.entries, expected) << c.name;
+    }
+
+    // SMART monitoring on: its line and the probe's start instant after the service starts.
+    {
+        StartupRig rig;
+        config::WidgetConfig cfg;
+        cfg.ping_target = "127.0.0.1";
+        cfg.smart.enabled = true;
+        rig.dir.write(*config::serialize(cfg).value);
+        Journal journal;
+        auto s = rig.services();
+        journal.note_all(s);
+        EXPECT_EQ(run_main(s), 0);
+        std::vector<std::string> expected = head;
+        expected.insert(expected.end(),
+                        {"renderer_options", "enumerate_monitors", "collect_drives", "now", "start_smart_probe",
+                         "INFO SMART monitoring option is ON: triggering immediate background probe at startup...",
+                         "now", "run", "create_app"});
+        EXPECT_EQ(journal.entries, expected);
     }
 
     StartupRig second;

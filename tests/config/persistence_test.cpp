@@ -140,9 +140,12 @@ TEST_F(ConfigStoreTest, MigrationSkippedGivesDefaults) {
         bool legacy_present;
         std::string legacy_bytes;
         bool roaming, local;
+        bool elevated = false;
     };
     const Case cases[] = {
         {"no legacy file", false, "", true, true},
+        // The user can write the per-user file: an elevated copy does not take it in.
+        {"elevated process", true, kCustom, true, true, true},
         {"legacy file not UTF-8", true, "ping_target = \"\xff\"\n", true, true},
         {"roaming folder unknown", true, kCustom, false, true},
         {"local folder unknown", true, kCustom, true, false},
@@ -155,6 +158,7 @@ TEST_F(ConfigStoreTest, MigrationSkippedGivesDefaults) {
         Environment e = env();
         if (!c.roaming) e.roaming_app_data = [] { return std::optional<fs::path>(); };
         if (!c.local) e.local_app_data = [] { return std::optional<fs::path>(); };
+        e.elevated = c.elevated;
         EXPECT_EQ(ConfigStore(e).load_config(), WidgetConfig{}) << c.what;
         EXPECT_EQ(read_bytes(file), default_text()) << c.what;
         for (const auto& line : logs) EXPECT_EQ(line.rfind("WARN", 0), std::string::npos) << c.what << ": " << line;

@@ -120,6 +120,29 @@ TEST_F(WindowsConfigStore, LegacyMigrationAndSetAsideOnWindowsPaths) {
     EXPECT_TRUE(file_exists(legacy));
 }
 
+// A standard user can plant links in the executable's folder; the elevated copy neither reads
+// through them nor writes through them.
+TEST_F(WindowsConfigStore, ElevatedFileOperationsFollowNoLink) {
+    fs::create_directories(app_dir);
+    const fs::path victim = root / L"victim.txt";
+    Environment user = env();
+    ASSERT_FALSE(user.write_file(victim, "secret").has_value());
+    const fs::path linked = app_dir / L"config.toml";
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), victim.c_str(), nullptr));
+    const fs::path linked_temp = app_dir / L"config.toml.tmp";
+    ASSERT_TRUE(CreateHardLinkW(linked_temp.c_str(), victim.c_str(), nullptr));
+
+    Environment elevated = system_environment(true);
+    const auto read = elevated.read_file(linked);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error.find("link"), std::string::npos) << read.error;
+    EXPECT_TRUE(user.read_file(linked).ok());  // the unelevated program may use links of the user's
+
+    ASSERT_FALSE(elevated.write_file(linked_temp, "written").has_value());
+    EXPECT_EQ(*elevated.read_file(linked_temp).value, "written");
+    EXPECT_EQ(*user.read_file(victim).value, "secret");
+}
+
 TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
     const Environment e = env();
     const auto missing = e.read_file(root / L"存在しない.toml");

@@ -5,6 +5,7 @@
 //   flood BYTES      that many bytes on stdout and on stderr, interleaved
 //   args A B ...     each argument on its own line, as received
 //   orphan MS PATH   start PATH sleep MS with our output handles, then exit 0 at once
+//   env              the working folder, then each environment entry, one per line
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +33,20 @@ int wmain(int argc, wchar_t** argv) {
             std::fwrite(chunk.data(), 1, chunk.size(), stdout);
             std::fwrite(chunk.data(), 1, chunk.size(), stderr);
         }
+        return 0;
+    }
+    if (mode == L"env") {
+        const auto print = [](const wchar_t* text) {
+            char utf8[4096] = {};
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
+            std::printf("%s\n", utf8);
+        };
+        wchar_t folder[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH + 1, folder);
+        print(folder);
+        wchar_t* block = GetEnvironmentStringsW();
+        for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) print(entry);
+        FreeEnvironmentStringsW(block);
         return 0;
     }
     if (mode == L"args") {

@@ -55,5 +55,19 @@ TEST(TextConversion, InvalidSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(utf16_to_utf8(std::u16string{0xDE80, u'x', 0xD83D}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
 }
 
+TEST(ChildEnvironment, OnlyTheSystemsOwnFoldersInSortedOrder) {
+    const auto entries = minimal_child_environment("C:\\Windows", "C:\\Windows\\System32");
+    EXPECT_THAT(entries,
+                ::testing::ElementsAre(
+                    "ComSpec=C:\\Windows\\System32\\cmd.exe",
+                    "PATH=C:\\Windows\\System32;C:\\Windows;C:\\Windows\\System32\\Wbem;"
+                    "C:\\Windows\\System32\\WindowsPowerShell\\v1.0",
+                    "PSModulePath=C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\Modules", "SystemDrive=C:",
+                    "SystemRoot=C:\\Windows", "TEMP=C:\\Windows\\Temp", "windir=C:\\Windows"));
+    // NUL after each entry and one more at the end; an empty list is still a valid block.
+    EXPECT_EQ(environment_block({"A=1", "B=ü"}), std::u16string(u"A=1\0B=\u00FC\0\0", 9));
+    EXPECT_EQ(environment_block({}), std::u16string(2, u'\0'));
+}
+
 }  // namespace
 }  // namespace vorix::util

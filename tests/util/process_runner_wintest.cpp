@@ -18,6 +18,11 @@ std::string narrow(std::wstring_view text) {
     return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
+std::wstring widen_for_test(std::string_view text) {
+    const std::u16string wide = utf8_to_utf16(text);
+    return std::wstring(wide.begin(), wide.end());
+}
+
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
@@ -49,6 +54,36 @@ TEST(ProcessRunner, CapturesBothStreamsAndTheExitCode) {
     EXPECT_EQ(failed.outcome, ProcessOutcome::Exited);
     EXPECT_EQ(failed.exit_code, 7u);
     EXPECT_FALSE(failed.succeeded());
+}
+
+TEST(ProcessRunner, ChildSeesOnlyTheSystemEnvironmentAndStartsInTheSystemFolder) {
+    SetEnvironmentVariableW(L"COR_PROFILER_PATH", L"C:\\Users\\someone\\hook.dll");
+    const ProcessResult result = run_child({"env"});
+    SetEnvironmentVariableW(L"COR_PROFILER_PATH", nullptr);
+    ASSERT_TRUE(result.succeeded()) << result.error;
+    std::string out = result.standard_output;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    wchar_t windows[MAX_PATH + 1] = {};
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    // The system may add entries of its own (the "=C:" drive folders, Wine's loader its WINE*
+    // paths); every other variable is in the minimal set.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(CompareStringOrdinal(widen_for_test(lines[0]).c_str(), -1, system, -1, TRUE) == CSTR_EQUAL ||
+                CompareStringOrdinal(widen_for_test(lines[0]).c_str(), -1, (std::wstring(system) + L"\\").c_str(), -1,
+                                     TRUE) == CSTR_EQUAL)
+        << lines[0];
+    const auto expected = minimal_child_environment(narrow(windows), narrow(system));
+    for (const auto& entry : expected) EXPECT_THAT(lines, ::testing::Contains(entry));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("COR_PROFILER_PATH")));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].rfind('=', 0) == 0 || lines[i].rfind("WINE", 0) == 0) continue;
+        EXPECT_THAT(expected, ::testing::Contains(lines[i])) << "unexpected variable " << lines[i];
+    }
 }
 
 TEST(ProcessRunner, ArgumentsArriveExactlyAsGiven) {

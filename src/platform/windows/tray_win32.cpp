@@ -11,6 +11,7 @@
 #include "platform/windows/window_layer.h"
 #include "platform/windows/text_win32.h"
 #include "util/log.h"
+#include "util/system_error.h"
 
 namespace vorix::platform::windows::tray {
 namespace {
@@ -151,6 +152,13 @@ void tray_message_worker(util::Sender<TrayCommand> commands, std::shared_ptr<Tra
     state->shared = shared;
     state->data = icon_data(hwnd, load_tray_icon());
     state->taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+    // An elevated process drops messages from the unelevated shell unless let through; without this
+    // the icon would not come back after the shell restarts.
+    if (state->taskbar_created != 0 &&
+        !ChangeWindowMessageFilterEx(hwnd, state->taskbar_created, MSGFLT_ALLOW, nullptr)) {
+        log::warn(kLogTarget, "TaskbarCreated could not be let through the message filter: {}",
+                  util::system_error_text(GetLastError()));
+    }
     add_icon(*state);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
 

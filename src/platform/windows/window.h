@@ -49,6 +49,10 @@ struct IconImage {
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 };
 
+// Called on the UI thread when the session ends (log-off, shut-down): the process may be ended
+// right after, without the normal exit path. Set once before run().
+void set_session_end_handler(std::function<void()> handler);
+
 struct NativeOptions {
     std::string title;                    // UTF-8
     std::optional<Vec2> outer_position;   // left to the system when absent

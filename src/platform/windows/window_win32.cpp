@@ -30,6 +30,11 @@ namespace {
 
 using Clock = FramePacer::Clock;
 
+std::function<void()>& session_end_handler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 float window_dpi_scale(HWND hwnd) {
     using GetDpiFn = UINT(WINAPI*)(HWND);
     static auto get_dpi = reinterpret_cast<GetDpiFn>(
@@ -598,6 +603,9 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_DESTROY:
             destroyed_ = true;
             return 0;
+        case WM_ENDSESSION:
+            if (wparam && session_end_handler()) session_end_handler()();
+            return 0;
         default:
             break;
     }
@@ -609,6 +617,8 @@ float Frame::dpi_scale() const { return window_dpi_scale(shell_.hwnd()); }
 TextureRegistry& Frame::textures() { return shell_.textures(); }
 
 }  // namespace
+
+void set_session_end_handler(std::function<void()> handler) { session_end_handler() = std::move(handler); }
 
 RunResult run(std::string_view app_name, NativeOptions options, AppCreator creator) {
     auto shell = std::make_unique<Shell>(app_name, std::move(options));

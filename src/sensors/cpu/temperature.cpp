@@ -171,24 +171,16 @@ std::optional<TemperatureDriver::SetupFailure> TemperatureDriver::register_and_s
         std::string existing_path;
         const std::uint32_t query_code = scm->query_image_path(existing_path);
         if (query_code != 0 || !same_image_path(existing_path, file_path)) {
-            // Someone else's registration: only take it over while it is stopped.
-            bool running = true;
-            const std::uint32_t status_code = scm->query_running(running);
-            if (query_code != 0 || status_code != 0 || running) {
-                return fail("The existing " + std::string(kServiceName) + " service runs a driver from another path (" +
-                            existing_path + ")");
-            }
-            if (const std::uint32_t code = scm->change_image_path(file_path); code != 0) {
-                log::warn(kLogTarget, "Failed to point the {} service at the driver file: {}", kServiceName,
-                          scm->error_text(code));
-                return fail("ChangeServiceConfigW failed: " + scm->error_text(code));
-            }
-            log::info(kLogTarget, "Reconfigured the {} service to the driver file {}", kServiceName, file_path);
+            // Another program's registration, running or not: neither changed nor removed.
+            return fail("The existing " + std::string(kServiceName) + " service runs a driver from another path (" +
+                        (query_code != 0 ? "unknown: " + scm->error_text(query_code) : existing_path) + ")");
         }
         service_owned_ = true;
+        service_image_path_ = file_path;
     } else if (const std::uint32_t code = scm->create_service(kServiceName, file_path); code == 0) {
         have_service = true;
         service_owned_ = true;
+        service_image_path_ = file_path;
     } else {
         // Going on: the device may still be there; opening it decides.
         log::warn(kLogTarget, "Failed to create the {} service: {}", kServiceName, scm->error_text(code));
@@ -213,6 +205,11 @@ void TemperatureDriver::remove_service() {
         if (code != ServiceManager::kErrorServiceDoesNotExist) {
             log::warn(kLogTarget, "Could not remove the {} service: {}", kServiceName, scm->error_text(code));
         }
+        return;
+    }
+    std::string current_path;
+    if (scm->query_image_path(current_path) != 0 || !same_image_path(current_path, service_image_path_)) {
+        log::warn(kLogTarget, "The {} service no longer runs our driver file: left in place", kServiceName);
         return;
     }
     const std::uint32_t stop_code = scm->stop_service();

@@ -3,8 +3,10 @@
 //
 // The driver lets any local program reach hardware registers, so it is only set up in an
 // elevated process with the feature switched on, from an image checked against its SHA-256, in
-// a folder only administrators and SYSTEM can write, and its service is removed again when the
-// program ends (shutdown_temperature_driver) or the set-up fails.
+// the system's drivers folder (only administrators can write there), held read-only until the
+// device is open; a service of that name is used only when it points at our file, and our
+// service is removed again when the program ends (shutdown_temperature_driver, also at the end
+// of the session) or the set-up fails.
 //
 // Every outside party sits behind an interface here (file store, service manager, device,
 // PCI lock, CPUID, elevation) so the state machine runs with fakes in tests; the Windows
@@ -29,7 +31,8 @@ namespace vorix::sensors::cpu::temperature {
 
 inline constexpr const char* kLogTarget = "vorix_system_monitor::sensors::cpu::temperature";
 inline constexpr const char* kServiceName = "WinRing0_1_2_0";
-inline constexpr const char* kDriverFileName = "WinRing0x64.sys";
+// The driver file's name in the system's drivers folder: one of this program's own.
+inline constexpr const char* kDriverImageName = "VorixSystemMonitor_WinRing0x64.sys";
 
 // Lets read_cpu_temperature use the driver. Off at start; written by start-up and the setup
 // screen, read on every call.
@@ -96,7 +99,7 @@ struct DriverImage {
 // nullopt when the build carries no image (the default: it is not bundled).
 std::optional<DriverImage> bundled_driver_image();
 
-// The written driver file, held open without write or delete sharing until released.
+// The written driver file, held open read-only without write or delete sharing until released.
 class HeldDriverFile {
 public:
     virtual ~HeldDriverFile() = default;
@@ -113,8 +116,8 @@ struct FileStoreError {
 class DriverFileStore {
 public:
     virtual ~DriverFileStore() = default;
-    // Prepares the protected folder, opens (or creates) the driver file there, rewrites it
-    // when its content differs from the image, and returns it still open.
+    // Writes the driver file when its content differs from the image, then returns it held
+    // read-only at its confirmed path.
     virtual std::unique_ptr<HeldDriverFile> hold(std::span<const std::uint8_t> image, FileStoreError& error) = 0;
 };
 
@@ -131,8 +134,6 @@ public:
     // Creates a demand-start kernel-driver service and keeps it open.
     virtual std::uint32_t create_service(std::string_view name, std::string_view image_path) = 0;
     virtual std::uint32_t query_image_path(std::string& image_path) = 0;
-    virtual std::uint32_t query_running(bool& running) = 0;
-    virtual std::uint32_t change_image_path(std::string_view image_path) = 0;
     virtual std::uint32_t start_service() = 0;
     // Asks the service to stop and waits briefly for it.
     virtual std::uint32_t stop_service() = 0;
@@ -188,8 +189,8 @@ public:
     // One reading, given the enable switch's value.
     SensorValue<float> read(bool enabled);
 
-    // Closes the device and stops and deletes the service this driver set up. Later reads give
-    // "Driver Error".
+    // Closes the device and stops and deletes the service this driver set up (only while it still
+    // points at our file). Later reads give "Driver Error".
     void shutdown();
 
 private:
@@ -210,6 +211,7 @@ private:
     bool init_failed_ = false;
     bool poisoned_ = false;
     bool service_owned_ = false;
+    std::string service_image_path_;  // the file our service was registered with
     CpuIdentity cpu_{};
 };
 

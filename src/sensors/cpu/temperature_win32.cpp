@@ -1,15 +1,11 @@
-// Windows side of the temperature driver: the protected driver folder and file, the service
-// control manager, the WinRing0 device's I/O controls, the shared PCI mutex and CPUID.
+// Windows side of the temperature driver: the driver file in the system's drivers folder, the
+// service control manager, the WinRing0 device's I/O controls, the shared PCI mutex and CPUID.
 #include "sensors/cpu/temperature_win32.h"
 
 #include "platform/windows/text_win32.h"
 #include "util/handle_win32.h"
 
 #include <windows.h>
-#include <aclapi.h>
-#include <knownfolders.h>
-#include <sddl.h>
-#include <shlobj.h>
 
 #include <cpuid.h>
 
@@ -24,85 +20,62 @@ using platform::windows::narrow;
 using util::os_error_text;
 using platform::windows::widen;
 
-// Owner Administrators; full control for SYSTEM and Administrators only, inherited by
-// everything below; nothing inherited from the parent.
-constexpr const wchar_t* kProtectedSddl = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-class SecurityDescriptor {
-public:
-    SecurityDescriptor() {
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedSddl, SDDL_REVISION_1, sd_.put(), nullptr);
-    }
-    PSECURITY_DESCRIPTOR get() const { return sd_.get(); }
-
-    // Applies owner and protected DACL to an open handle; 0 or the Win32 error.
-    DWORD apply(HANDLE handle) const {
-        if (!sd_) return ERROR_INVALID_SECURITY_DESCR;
-        PSID owner = nullptr;
-        PACL dacl = nullptr;
-        BOOL defaulted = FALSE;
-        BOOL present = FALSE;
-        if (!GetSecurityDescriptorOwner(sd_.get(), &owner, &defaulted) ||
-            !GetSecurityDescriptorDacl(sd_.get(), &present, &dacl, &defaulted)) {
-            return GetLastError();
-        }
-        return SetSecurityInfo(handle, SE_FILE_OBJECT,
-                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                   PROTECTED_DACL_SECURITY_INFORMATION,
-                               owner, nullptr, dacl, nullptr);
-    }
-
-private:
-    util::LocalMemory<> sd_;
-};
-
-// Creates the folder (protected from the start) or takes an existing one over: it must be a
-// real directory, not a link elsewhere, and gets the protected owner and DACL.
-bool secure_folder(const std::wstring& path, const SecurityDescriptor& sd, std::string& error) {
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), sd.get(), FALSE};
-    if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        error = "cannot create " + narrow(path) + ": " + os_error_text(GetLastError());
-        return false;
-    }
-    util::KernelHandle folder(CreateFileW(path.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!folder.valid()) {
-        error = "cannot open " + narrow(path) + ": " + os_error_text(GetLastError());
-        return false;
-    }
+// The file must be a plain file with one name: no link planted in its place.
+bool is_plain_file(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(folder.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        error = narrow(path) + " is not a plain folder";
-        return false;
+    return GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks == 1;
+}
+
+// Read-only, shared for reading only: while it is held nobody can write, rename or delete the
+// file, and the kernel's loader (which only reads) can still open it.
+util::KernelHandle open_held(const std::wstring& path) {
+    return util::KernelHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::optional<std::vector<std::uint8_t>> read_all(HANDLE file) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file, chunk, sizeof(chunk), &count, nullptr)) return std::nullopt;
+        if (count == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + count);
+        if (bytes.size() > (64u << 20)) return std::nullopt;  // no driver is this large
     }
-    if (const DWORD code = sd.apply(folder.get()); code != ERROR_SUCCESS) {
-        error = "cannot protect " + narrow(path) + ": " + os_error_text(code);
-        return false;
+    return bytes;
+}
+
+// The path the handle's file really has, without the "\\?\" prefix.
+std::optional<std::wstring> final_path(HANDLE file) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD size = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (size == 0) return std::nullopt;
+        if (size < buffer.size()) {
+            buffer.resize(size);
+            if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer.erase(0, 4);
+            return buffer;
+        }
+        buffer.assign(size + 1, L'\0');
     }
-    return true;
+    return std::nullopt;
+}
+
+bool same_path(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 class Win32HeldDriverFile final : public HeldDriverFile {
 public:
     Win32HeldDriverFile(util::KernelHandle handle, std::string path) : handle_(std::move(handle)), path_(std::move(path)) {}
     const std::string& path() const override { return path_; }
-    HANDLE handle() const { return handle_.get(); }
-    std::optional<std::vector<std::uint8_t>> read_back() override {
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN)) return std::nullopt;
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t chunk[16384];
-        for (;;) {
-            DWORD count = 0;
-            if (!ReadFile(handle_.get(), chunk, sizeof(chunk), &count, nullptr)) return std::nullopt;
-            if (count == 0) break;
-            bytes.insert(bytes.end(), chunk, chunk + count);
-            if (bytes.size() > (64u << 20)) return std::nullopt;  // no driver is this large
-        }
-        return bytes;
-    }
+    std::optional<std::vector<std::uint8_t>> read_back() override { return read_all(handle_.get()); }
 
 private:
     util::KernelHandle handle_;
@@ -111,75 +84,90 @@ private:
 
 class Win32DriverFileStore final : public DriverFileStore {
 public:
-    explicit Win32DriverFileStore(std::string base) : base_(std::move(base)) {}
+    explicit Win32DriverFileStore(std::string folder) : folder_(std::move(folder)) {}
 
     std::unique_ptr<HeldDriverFile> hold(std::span<const std::uint8_t> image, FileStoreError& error) override {
         error.kind = FileStoreError::Kind::Create;
-        if (base_.empty()) {
-            error.text = "the ProgramData folder could not be found";
+        if (folder_.empty()) {
+            error.text = "the system's drivers folder could not be found";
             return nullptr;
         }
-        const SecurityDescriptor sd;
-        const std::wstring base = widen(base_);
-        const std::wstring folder = base + L"\\driver";
-        if (!secure_folder(base, sd, error.text) || !secure_folder(folder, sd, error.text)) return nullptr;
+        const std::wstring path = widen(folder_) + L"\\" + widen(kDriverImageName);
 
-        const std::wstring path = folder + L"\\" + widen(kDriverFileName);
-        SECURITY_ATTRIBUTES attributes{sizeof(attributes), sd.get(), FALSE};
-        // Shared for reading only: nobody can change or replace it while it is held.
-        util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC | WRITE_OWNER,
-                                    FILE_SHARE_READ, &attributes, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file.valid()) {
-            error.text = os_error_text(GetLastError());
+        if (!holds_image(path, image)) {
+            if (!write_image(path, image, error)) return nullptr;
+        }
+        error.kind = FileStoreError::Kind::Create;
+        util::KernelHandle held = open_held(path);
+        if (!held) {
+            error.text = "cannot open " + narrow(path) + ": " + os_error_text(GetLastError());
             return nullptr;
         }
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-            info.nNumberOfLinks > 1) {
-            error.text = "the driver file is a link";
+        if (!is_plain_file(held.get())) {
+            error.text = narrow(path) + " is not a plain file";
             return nullptr;
         }
-        if (const DWORD code = sd.apply(file.get()); code != ERROR_SUCCESS) {
-            error.text = "cannot protect the driver file: " + os_error_text(code);
+        const auto real = final_path(held.get());
+        if (!real || !same_path(*real, full_path(path))) {
+            error.text = "the driver file is not at " + narrow(path) + (real ? " but at " + narrow(*real) : "");
             return nullptr;
         }
-
-        auto held = std::make_unique<Win32HeldDriverFile>(std::move(file), narrow(path));
-        const auto current = held->read_back();
-        if (current && current->size() == image.size() && std::equal(image.begin(), image.end(), current->begin())) {
-            return held;
-        }
-        error.kind = FileStoreError::Kind::Write;
-        if (!write_all(*held, image, error.text)) return nullptr;
-        return held;
+        return std::make_unique<Win32HeldDriverFile>(std::move(held), narrow(path));
     }
 
 private:
-    static bool write_all(Win32HeldDriverFile& file, std::span<const std::uint8_t> image, std::string& error) {
-        const HANDLE handle = file.handle();
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
-            error = os_error_text(GetLastError());
+    static std::wstring full_path(const std::wstring& path) {
+        std::wstring out(MAX_PATH, L'\0');
+        DWORD size = GetFullPathNameW(path.c_str(), static_cast<DWORD>(out.size()), out.data(), nullptr);
+        if (size >= out.size()) {
+            out.assign(size + 1, L'\0');
+            size = GetFullPathNameW(path.c_str(), static_cast<DWORD>(out.size()), out.data(), nullptr);
+        }
+        if (size == 0 || size >= out.size()) return path;
+        out.resize(size);
+        return out;
+    }
+
+    // True when a plain file with exactly the image's bytes is already there (a driver that is
+    // loaded cannot be rewritten).
+    static bool holds_image(const std::wstring& path, std::span<const std::uint8_t> image) {
+        const util::KernelHandle file = open_held(path);
+        if (!file || !is_plain_file(file.get())) return false;
+        const auto bytes = read_all(file.get());
+        return bytes && bytes->size() == image.size() && std::equal(image.begin(), image.end(), bytes->begin());
+    }
+
+    // Writes, flushes and closes; nothing else may open the file meanwhile.
+    static bool write_image(const std::wstring& path, std::span<const std::uint8_t> image, FileStoreError& error) {
+        util::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file) {
+            error.text = "cannot create " + narrow(path) + ": " + os_error_text(GetLastError());
             return false;
         }
+        if (!is_plain_file(file.get())) {
+            error.text = narrow(path) + " is not a plain file";
+            return false;
+        }
+        error.kind = FileStoreError::Kind::Write;
         std::size_t offset = 0;
         while (offset < image.size()) {
             DWORD written = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(image.size() - offset, 1u << 20));
-            if (!WriteFile(handle, image.data() + offset, chunk, &written, nullptr) || written == 0) {
-                error = os_error_text(GetLastError());
+            if (!WriteFile(file.get(), image.data() + offset, chunk, &written, nullptr) || written == 0) {
+                error.text = os_error_text(GetLastError());
                 return false;
             }
             offset += written;
         }
-        if (!FlushFileBuffers(handle)) {
-            error = os_error_text(GetLastError());
+        if (!FlushFileBuffers(file.get()) || !file.close()) {
+            error.text = os_error_text(GetLastError());
             return false;
         }
         return true;
     }
-    std::string base_;
+
+    std::string folder_;
 };
 
 class Win32ServiceManager final : public ServiceManager {
@@ -215,18 +203,6 @@ public:
         if (!QueryServiceConfigW(service_.get(), config, needed, &needed)) return GetLastError();
         image_path = config->lpBinaryPathName ? narrow(config->lpBinaryPathName) : std::string();
         return 0;
-    }
-    std::uint32_t query_running(bool& running) override {
-        SERVICE_STATUS status{};
-        if (!QueryServiceStatus(service_.get(), &status)) return GetLastError();
-        running = status.dwCurrentState != SERVICE_STOPPED;
-        return 0;
-    }
-    std::uint32_t change_image_path(std::string_view image_path) override {
-        return ChangeServiceConfigW(service_.get(), SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                    widen(image_path).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-                   ? 0
-                   : GetLastError();
     }
     std::uint32_t start_service() override { return StartServiceW(service_.get(), 0, nullptr) ? 0 : GetLastError(); }
     std::uint32_t stop_service() override {
@@ -332,18 +308,19 @@ CpuIdentity read_cpu_identity() {
 
 }  // namespace
 
-std::string default_driver_base_folder() {
-    util::CoTaskMemory<wchar_t> folder;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, folder.put())) || !folder) return {};
-    return narrow(folder.get()) + "\\VorixSystemMonitor";
+std::string default_driver_folder() {
+    wchar_t system[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return {};
+    return narrow(std::wstring_view(system, length)) + "\\drivers";
 }
 
-std::unique_ptr<DriverFileStore> make_win32_driver_file_store(std::string base_folder) {
-    return std::make_unique<Win32DriverFileStore>(std::move(base_folder));
+std::unique_ptr<DriverFileStore> make_win32_driver_file_store(std::string folder) {
+    return std::make_unique<Win32DriverFileStore>(std::move(folder));
 }
 
 DriverPlatform system_driver_platform() {
-    static auto files = make_win32_driver_file_store(default_driver_base_folder());
+    static auto files = make_win32_driver_file_store(default_driver_folder());
     static Win32ServiceManager services;
     static Win32DeviceOpener devices;
     static Win32PciBusLock pci_lock;

@@ -8,11 +8,12 @@
 
 namespace vorix::sensors::cpu::temperature {
 
-// %ProgramData%\VorixSystemMonitor (from the known-folder API); empty when it cannot be had.
-std::string default_driver_base_folder();
+// The system's drivers folder (<system folder>\drivers), where only administrators can create
+// or change files; empty when it cannot be had.
+std::string default_driver_folder();
 
-// A store that keeps the driver file in <base>\driver\WinRing0x64.sys, with <base> and
-// <base>\driver owned by Administrators and writable only by Administrators and SYSTEM.
-std::unique_ptr<DriverFileStore> make_win32_driver_file_store(std::string base_folder);
+// A store that keeps the driver file as <folder>\<kDriverImageName>: written, flushed and
+// closed, then held read-only (shared for reading only) once its path is confirmed.
+std::unique_ptr<DriverFileStore> make_win32_driver_file_store(std::string folder);
 
 }  // namespace vorix::sensors::cpu::temperature

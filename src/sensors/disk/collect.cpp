@@ -1,5 +1,7 @@
 #include "sensors/disk/collect.h"
 
+#include "sensors/disk/drive_letter.h"
+
 #include <fmt/format.h>
 
 namespace vorix::sensors::disk {
@@ -39,10 +41,10 @@ void attempt_lines(std::string& out, std::size_t number, const ProviderDiagnosti
 
 }  // namespace
 
-std::vector<std::string> format_drive_letters(const std::vector<char>& letters) {
+std::vector<std::string> format_drive_letters(const std::vector<DriveLetter>& letters) {
     std::vector<std::string> out;
     out.reserve(letters.size());
-    for (const char c : letters) out.push_back(fmt::format("{}:", c));
+    for (const DriveLetter c : letters) out.push_back(drive_letter_text(c) + ":");
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sensors/disk/device_io.h"
+#include "sensors/disk/drive_letter.h"
 #include "sensors/disk/provider.h"
 #include "sensors/disk/records.h"
 
@@ -14,7 +15,7 @@
 namespace vorix::sensors::disk {
 
 // "C:" for 'C', one text per letter in the same order.
-std::vector<std::string> format_drive_letters(const std::vector<char>& letters);
+std::vector<std::string> format_drive_letters(const std::vector<DriveLetter>& letters);
 
 // The multi-line block the report's log holds for one disk: identity from the chain's result,
 // bus and bridge from the enumeration record, then every attempt of the chain.

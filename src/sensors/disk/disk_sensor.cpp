@@ -87,6 +87,7 @@ StartupSmartMap parse_startup_smart(std::string_view output) {
         if (parts.size() < 2 || parts[0].empty()) continue;
 
         char letter = parts[0][0];
+        if (static_cast<unsigned char>(letter) >= 0x80) continue;  // not a drive letter
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         StartupSmartInfo info;
         const std::string health = text::trim_white_space(parts[1]);

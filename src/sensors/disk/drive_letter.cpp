@@ -8,8 +8,11 @@
 namespace vorix::sensors::disk {
 
 std::string drive_letter_text(DriveLetter letter) {
+    const auto code = static_cast<char32_t>(static_cast<std::make_unsigned_t<DriveLetter>>(letter));
+    // A value that is no Unicode scalar value (a surrogate, above U+10FFFF) shows as U+FFFD.
+    const bool scalar = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     std::string out;
-    util::append_utf8(out, static_cast<char32_t>(static_cast<std::make_unsigned_t<DriveLetter>>(letter)));
+    util::append_utf8(out, scalar ? code : U'\uFFFD');
     return out;
 }
 

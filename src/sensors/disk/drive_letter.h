@@ -20,7 +20,7 @@ constexpr DriveLetter ascii_lower(DriveLetter c) {
     return c >= DriveLetter('A') && c <= DriveLetter('Z') ? DriveLetter(c - DriveLetter('A') + DriveLetter('a')) : c;
 }
 
-// The letter as UTF-8 text (the letter is one Unicode character).
+// The letter as UTF-8 text (the letter is one Unicode character; U+FFFD for a value that is none).
 std::string drive_letter_text(DriveLetter letter);
 
 // The upper-cased letter of a mount point whose first byte is an ASCII letter and whose second

@@ -34,7 +34,8 @@ std::optional<HealthStatus> health_status_from_name(std::string_view name) {
 DiskHealthData DiskHealthData::with_identity(const PhysicalDiskInfo& disk) {
     DiskHealthData d;
     d.physical_drive = disk.disk_number;
-    d.drive_letters = disk.drive_letters;
+    // A byte above 0x7F stands for the code point of that value.
+    for (const char letter : disk.drive_letters) d.drive_letters.push_back(static_cast<unsigned char>(letter));
     d.model = disk.model;
     d.serial_number = disk.serial_number;
     d.firmware_revision = disk.firmware_revision;

@@ -99,7 +99,7 @@ struct ProviderDiagnostic {
 // The health and temperature of one physical disk. Field order is the file's key order.
 struct DiskHealthData {
     uint32_t physical_drive = 0;
-    std::vector<char> drive_letters;
+    std::vector<char32_t> drive_letters;  // one Unicode character each
     std::string model;
     std::string serial_number;
     std::string firmware_revision;

@@ -1,5 +1,6 @@
 #include "sensors/disk/report.h"
 
+#include "sensors/disk/drive_letter.h"
 #include "sensors/disk/text.h"
 #include "util/utf16.h"
 
@@ -45,19 +46,6 @@ void append_escaped(std::string& out, std::string_view raw) {
         }
     }
     out.push_back('"');
-}
-
-// A drive letter is one character; a byte above 0x7F stands for the code point of that value.
-std::string letter_text(char letter) {
-    const auto c = static_cast<unsigned char>(letter);
-    std::string s;
-    if (c < 0x80) {
-        s.push_back(letter);
-    } else {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return s;
 }
 
 class Writer {
@@ -156,7 +144,7 @@ void write_diagnostic(Writer& w, const ProviderDiagnostic& d) {
 void write_disk(Writer& w, const DiskHealthData& d) {
     w.open_object();
     w.key("physical_drive"), w.value_u64(d.physical_drive);
-    w.key("drive_letters"), w.array(d.drive_letters, [&](char c) { w.value_string(letter_text(c)); });
+    w.key("drive_letters"), w.array(d.drive_letters, [&](DriveLetter c) { w.value_string(drive_letter_text(c)); });
     w.key("model"), w.value_string(d.model);
     w.key("serial_number"), w.value_string(d.serial_number);
     w.key("firmware_revision"), w.value_string(d.firmware_revision);
@@ -421,7 +409,8 @@ private:
         return string_token();
     }
 
-    char letter() {
+    // One character of any script; the string is valid UTF-8 here.
+    DriveLetter letter() {
         ws();
         const std::size_t at = pos_;
         const std::string s = string();
@@ -430,10 +419,13 @@ private:
             if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
         if (chars != 1) raise("invalid value: a drive letter must be exactly one character", at);
         const auto b0 = static_cast<unsigned char>(s[0]);
-        if (b0 < 0x80) return s[0];
-        if (s.size() == 2 && (b0 == 0xC2 || b0 == 0xC3))
-            return static_cast<char>(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(s[1]) & 0x3F));
-        raise("invalid value: drive letter out of range", at);
+        if (b0 < 0x80) return b0;
+        const int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+        if (s.size() != static_cast<std::size_t>(length))
+            raise("invalid value: a drive letter must be exactly one character", at);
+        char32_t cp = b0 & (0x7F >> length);
+        for (int i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+        return cp;
     }
 
     bool boolean() {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vorix::platform::windows::tray;
 using namespace std::chrono_literals;
@@ -111,4 +113,41 @@ TEST(TrayOnWine, CallbackMessageLeftClickShowsTheWindowRightClickOpensTheMenu) {
         const auto m = log.messages();
         return std::find(m.begin(), m.end(), "Tray message worker thread terminated safely") != m.end();
     }));
+}
+
+// The shipped icon file loads the way the tray loads it, at the system's icon size.
+TEST(TrayOnWine, ShippedIconFileLoadsAsTheTrayLoadsIt) {
+    const std::wstring path = L"" VORIX_TEST_DATA_DIR L"/../../assets/icons/app.ico";
+    HICON icon = static_cast<HICON>(
+        LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap));
+    const int size = GetSystemMetrics(SM_CXICON);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+
+    // The centre is the diamond (0, 200, 255).
+    BITMAPINFO request{};
+    request.bmiHeader.biSize = sizeof(request.bmiHeader);
+    request.bmiHeader.biWidth = size;
+    request.bmiHeader.biHeight = -size;  // top down
+    request.bmiHeader.biPlanes = 1;
+    request.bmiHeader.biBitCount = 32;
+    request.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(size) * size * 4);
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, info.hbmColor, 0, size, bgra.data(), &request, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(rows, size);
+    const std::size_t centre = (static_cast<std::size_t>(size / 2) * size + size / 2) * 4;
+    EXPECT_EQ(bgra[centre + 0], 255);
+    EXPECT_EQ(bgra[centre + 1], 200);
+    EXPECT_EQ(bgra[centre + 2], 0);
+
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
 }

@@ -277,6 +277,25 @@ TEST(WindowShell, InputBetweenFramesArrivesWhole) {
     EXPECT_EQ(hotkeys, std::vector<int>{0x1001});
 }
 
+// Log-off and shut-down may end the process without the normal exit path: the clean-up runs
+// when the session really ends, not when it is only asked about or cancelled.
+TEST(WindowShell, SessionEndRunsTheHandler) {
+    int calls = 0;
+    set_session_end_handler([&] { ++calls; });
+    int seen_after_cancel = -1;
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        const HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        seen_after_cancel = calls;
+        SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        frame.close();
+    });
+    set_session_end_handler({});
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_EQ(seen_after_cancel, 0);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(WindowShell, CloseRequestIsReportedAndCanBeCancelled) {
     std::vector<bool> requested;
     bool alive_after_cancel = false;

@@ -59,7 +59,7 @@ const std::vector<std::uint8_t> kImage = [] {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return bytes;
 }();
-const std::string kDriverPath = "C:\\ProgramData\\VorixSystemMonitor\\driver\\WinRing0x64.sys";
+const std::string kDriverPath = "C:\\Windows\\System32\\drivers\\VorixSystemMonitor_WinRing0x64.sys";
 
 struct World;
 
@@ -102,7 +102,6 @@ struct World : DriverFileStore, ServiceManager, DeviceOpener, PciBusLock {
     std::optional<std::string> existing_service_path;  // a service already registered
     bool existing_running = false;
     std::uint32_t create_rc = 0;
-    std::uint32_t change_rc = 0;
     std::uint32_t start_rc = 0;
 
     bool device_opens = true;
@@ -166,15 +165,6 @@ struct World : DriverFileStore, ServiceManager, DeviceOpener, PciBusLock {
     std::uint32_t query_image_path(std::string& path) override {
         path = *existing_service_path;
         return 0;
-    }
-    std::uint32_t query_running(bool& running) override {
-        running = existing_running;
-        return 0;
-    }
-    std::uint32_t change_image_path(std::string_view path) override {
-        calls.push_back("change_image_path " + std::string(path));
-        if (change_rc == 0) existing_service_path = std::string(path);
-        return change_rc;
     }
     std::uint32_t start_service() override {
         calls.push_back("start_service");
@@ -296,28 +286,34 @@ TEST(TemperatureSetup, ExistingServiceWithOurFileIsUsedAndAlreadyRunningIsFine) 
     EXPECT_THAT(log.messages(), ElementsAre("WinRing0 initialized successfully for vendor: Intel"));
 }
 
-TEST(TemperatureSetup, StoppedServiceOfAnotherPathIsPointedAtOurFile) {
+// Another program's service of that name, stopped or running, is never changed, started or
+// removed.
+TEST(TemperatureSetup, ServiceOfAnotherPathIsRefusedAndLeftAlone) {
     World world;
     world.existing_service_path = "C:\\Users\\me\\AppData\\Local\\Temp\\WinRing0x64.sys";
-    TemperatureDriver driver(world.platform());
-    EXPECT_TRUE(driver.read(true).has_value());
-    EXPECT_LT(world.position("change_image_path " + kDriverPath), world.position("start_service"));
-}
-
-TEST(TemperatureSetup, RunningServiceOfAnotherPathIsRefusedAndLeftAlone) {
-    World world;
-    world.existing_service_path = "C:\\Users\\me\\AppData\\Local\\Temp\\WinRing0x64.sys";
-    world.existing_running = true;
     TemperatureDriver driver(world.platform());
     const auto reading = driver.read(true);
     EXPECT_THAT(reading.error_text(), HasSubstr("Init Failed: The existing WinRing0_1_2_0 service runs a driver "
                                                 "from another path (C:\\Users\\me\\AppData\\Local\\Temp"));
-    EXPECT_TRUE(world.calls_starting("change_image_path").empty());
     EXPECT_FALSE(world.called("start_service"));
     EXPECT_FALSE(world.called("open_device"));
     EXPECT_FALSE(world.called("delete_service"));
+    EXPECT_LT(world.position("close_service"), world.position("release_file"));  // the session closed
+    EXPECT_TRUE(world.called("disconnect"));
     driver.shutdown();
     EXPECT_FALSE(world.called("delete_service"));
+    EXPECT_EQ(*world.existing_service_path, "C:\\Users\\me\\AppData\\Local\\Temp\\WinRing0x64.sys");
+}
+
+TEST(TemperatureShutdown, AServiceRepointedMeanwhileIsLeftInPlace) {
+    World world;
+    TemperatureDriver driver(world.platform());
+    ASSERT_TRUE(driver.read(true).has_value());
+    world.existing_service_path = "D:\\other.sys";
+    driver.shutdown();
+    EXPECT_FALSE(world.called("stop_service"));
+    EXPECT_FALSE(world.called("delete_service"));
+    EXPECT_EQ(world.calls.back(), "disconnect");
 }
 
 // Every way the set-up can fail: the reading text of the failing call, the WARN line, then
@@ -343,12 +339,8 @@ TEST(TemperatureSetup, EveryFailurePathReportsOnceThenDriverError) {
         {"file differs after writing", [](World& w) { w.read_back_differs = true; },
          "Failed to write driver bytes: the driver file does not match the image's SHA-256", false},
         {"no service manager", [](World& w) { w.connect_rc = 5; }, "OpenSCManagerW failed: error 5", false},
-        {"service cannot be reconfigured",
-         [](World& w) {
-             w.existing_service_path = "D:\\other.sys";
-             w.change_rc = 5;
-         },
-         "ChangeServiceConfigW failed: error 5", false},
+        {"service of another driver file", [](World& w) { w.existing_service_path = "D:\\other.sys"; },
+         "The existing WinRing0_1_2_0 service runs a driver from another path (D:\\other.sys)", false},
         {"service cannot be created", [](World& w) {
              w.create_rc = 1072;
              w.device_opens = false;

@@ -1,9 +1,9 @@
 // The driver file store and the process-wide reader on Windows (Wine). No driver is loaded.
 #include <windows.h>
-#include <aclapi.h>
 
 #include "platform/windows/text_win32.h"
 #include "sensors/cpu/temperature_win32.h"
+#include "util/handle_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -20,53 +20,34 @@ std::string scratch_folder(const char* name) {
     return platform::windows::narrow(temp) + name + std::to_string(GetCurrentProcessId());
 }
 
-// Wine keeps no security descriptors of its own on files: it derives them from Unix modes.
-bool running_under_wine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+bool opens(const std::wstring& path, DWORD access, DWORD share) {
+    const util::KernelHandle file(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(file);
 }
 
-bool dacl_is_protected(const std::string& path) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    PACL dacl = nullptr;
-    if (GetNamedSecurityInfoW(widen(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              &dacl, nullptr, &sd) != ERROR_SUCCESS) {
-        return false;
-    }
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(sd, &control, &revision);
-    LocalFree(sd);
-    return (control & SE_DACL_PROTECTED) != 0;
-}
-
-TEST(DriverFileStore, WritesTheImageAndHoldsItAgainstWritersAndDeletion) {
-    const std::string base = scratch_folder("vorix-driver-");
+TEST(DriverFileStore, HoldsTheImageReadOnlySoALoaderCanOpenItButNobodyCanChangeIt) {
+    const std::string folder = scratch_folder("vorix-driver-");
+    ASSERT_TRUE(CreateDirectoryW(widen(folder).c_str(), nullptr));
     std::vector<std::uint8_t> image(14544);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13);
-    auto store = make_win32_driver_file_store(base);
+    auto store = make_win32_driver_file_store(folder);
 
     FileStoreError error;
     auto held = store->hold(image, error);
     ASSERT_NE(held, nullptr) << error.text;
-    EXPECT_EQ(held->path(), base + "\\driver\\WinRing0x64.sys");
+    EXPECT_EQ(held->path(), folder + "\\" + kDriverImageName);
     EXPECT_EQ(held->read_back(), image);
-    if (!running_under_wine()) {
-        EXPECT_TRUE(dacl_is_protected(base));
-        EXPECT_TRUE(dacl_is_protected(base + "\\driver"));
-    }
 
     const std::wstring path = widen(held->path());
-    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    // The kernel's loader reads the image: that open must succeed while the file is held.
+    EXPECT_TRUE(opens(path, GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ | FILE_SHARE_DELETE));
+    EXPECT_FALSE(opens(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(opens(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
     EXPECT_FALSE(DeleteFileW(path.c_str()));
-    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-    CloseHandle(reader);
+    EXPECT_FALSE(MoveFileW(path.c_str(), (path + L".moved").c_str()));
     held.reset();
+    EXPECT_TRUE(opens(path, GENERIC_WRITE, 0));  // released
 
     // A file with other content is replaced by the image.
     image[5] ^= 0xFF;
@@ -76,8 +57,16 @@ TEST(DriverFileStore, WritesTheImageAndHoldsItAgainstWritersAndDeletion) {
     held.reset();
 
     DeleteFileW(path.c_str());
-    RemoveDirectoryW(widen(base + "\\driver").c_str());
-    RemoveDirectoryW(widen(base).c_str());
+    RemoveDirectoryW(widen(folder).c_str());
+}
+
+TEST(DriverFileStore, LivesInTheSystemDriversFolder) {
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    EXPECT_EQ(default_driver_folder(), platform::windows::narrow(system) + "\\drivers");
+    FileStoreError error;
+    EXPECT_EQ(make_win32_driver_file_store("")->hold(std::vector<std::uint8_t>(4), error), nullptr);
+    EXPECT_EQ(error.kind, FileStoreError::Kind::Create);
 }
 
 TEST(TemperatureOnWine, WithoutABundledImageTheSetUpFailsOnceThenDriverError) {

@@ -77,6 +77,8 @@ TEST(DiskEnumerationUnderWine, ListsTheFirstPhysicalDrive) {
     EXPECT_EQ(disks[0].disk_number, 0u);
     EXPECT_EQ(disks[0].device_path, "\\\\.\\PhysicalDrive0");
     EXPECT_FALSE(disks[0].bus_type.empty());
+    // Wine's disk is no USB device: the device-number walk finds no bridge above it.
+    EXPECT_EQ(disk::enumeration::identify_usb_bridge(0).vendor, std::nullopt);
 }
 
 TEST(DiskSensorProgram, WritesTheReportInDeclaredOrderAndExitsZero) {

@@ -100,7 +100,7 @@ TEST(ProviderChain, EmptyListGivesTheExhaustedResult) {
     EXPECT_EQ(r.temperature_celsius, std::nullopt);
     EXPECT_TRUE(r.temperature_sensors.empty());
     EXPECT_EQ(r.physical_drive, 1u);
-    EXPECT_EQ(r.drive_letters, (std::vector<char>{'D', 'E'}));
+    EXPECT_EQ(r.drive_letters, (std::vector<char32_t>{U'D', U'E'}));
     EXPECT_EQ(r.serial_number, "S6PTNM0T");
     EXPECT_EQ(r.vid, 0x174C);
     EXPECT_TRUE(std::regex_match(r.timestamp, std::regex(R"(\d\d:\d\d:\d\d)"))) << r.timestamp;

@@ -47,7 +47,7 @@ TEST(DiskRecords, IdentityCopiesOnlyIdentityFields) {
     disk.internal_protocol = "NVMe";
     const auto d = DiskHealthData::with_identity(disk);
     EXPECT_EQ(d.physical_drive, 3u);
-    EXPECT_EQ(d.drive_letters, std::vector<char>{'F'});
+    EXPECT_EQ(d.drive_letters, std::vector<char32_t>{U'F'});
     EXPECT_EQ(d.model, "Portable SSD");
     EXPECT_EQ(d.serial_number, "123");
     EXPECT_EQ(d.firmware_revision, "1.0");

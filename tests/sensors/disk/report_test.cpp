@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/utf16.h"
+
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -188,11 +190,11 @@ TEST(DiskReportFile, DeviceTextsThatAreNotUtf8AndHighLettersStillRoundTrip) {
     DiskSensorReport r;
     r.disks.emplace_back();
     r.disks[0].model = "Disk \xff\xfe model";
-    r.disks[0].drive_letters = {'\xe9', 'Z', '\0'};
+    r.disks[0].drive_letters = {U'\u00e9', U'Z', U'\0'};
     const auto back = DiskSensorReport::deserialize(r.serialize());
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->disks[0].model, "Disk \xEF\xBF\xBD\xEF\xBF\xBD model");  // U+FFFD each
-    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char>{'\xe9', 'Z', '\0'}));
+    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\u00e9', U'Z', U'\0'}));
 }
 
 TEST(DiskReportFile, ReaderTakesAnyMemberOrderAndDropsUnknownMembers) {
@@ -212,7 +214,7 @@ TEST(DiskReportFile, ReaderTakesAnyMemberOrderAndDropsUnknownMembers) {
     ASSERT_EQ(r->disks.size(), 1u);
     const auto& d = r->disks[0];
     EXPECT_EQ(d.physical_drive, 2u);
-    EXPECT_EQ(d.drive_letters, std::vector<char>{'C'});
+    EXPECT_EQ(d.drive_letters, std::vector<char32_t>{U'C'});
     EXPECT_EQ(d.model, "m\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(d.health_status, HealthStatus::Critical);
     EXPECT_EQ(d.temperature_sensors, (std::vector<float>{40.0f, -1.5f, 100.0f}));
@@ -285,12 +287,58 @@ TEST(DiskReportFile, ReaderRejections) {
     };
     EXPECT_NE(with_letters(R"(["CD"])").find("exactly one character"), std::string::npos);
     EXPECT_NE(with_letters(R"([""])").find("exactly one character"), std::string::npos);
-    EXPECT_NE(with_letters(R"(["\u0100"])").find("out of range"), std::string::npos);
+    EXPECT_EQ(with_letters(R"(["\u0100"])"), "accepted");
     EXPECT_EQ(with_letters(R"(["\u00e9", "d"])"), "accepted");
 
     std::string null_sensor = good;
     null_sensor.replace(null_sensor.find(R"("temperature_sensors":[])"), 24, R"("temperature_sensors":[null])");
     EXPECT_NE(read_error(null_sensor).find("invalid type: found null"), std::string::npos);
+}
+
+// A drive letter is one Unicode character of any script, read and written as itself.
+TEST(DiskReportFile, DriveLettersAreOneUnicodeCharacterEach) {
+    struct Case {
+        const char* json;                 // the element of "drive_letters" as the file holds it
+        std::optional<char32_t> letter;   // absent: the reader refuses it
+    };
+    const Case cases[] = {
+        {R"("C")", U'C'},
+        {R"("\u0100")", U'\u0100'},
+        {"\"\xD0\x96\"", U'\u0416'},          // Cyrillic Zhe
+        {"\"\xE3\x81\x82\"", U'\u3042'},      // Hiragana a
+        {"\"\xF0\x9F\x92\xBE\"", U'\U0001F4BE'},  // above the basic plane
+        {R"("\ud83d\udcbe")", U'\U0001F4BE'},
+        {R"("")", std::nullopt},
+        {R"("CD")", std::nullopt},
+        {"\"\xE3\x81\x82\xE3\x81\x84\"", std::nullopt},
+        {"\"e\xCC\x81\"", std::nullopt},  // e and a combining accent: two characters
+    };
+    for (const auto& c : cases) {
+        const auto read = DiskSensorReport::deserialize(
+            doc_with_disk(disk_with("").replace(disk_with("").find(R"(["C"])"), 5, std::string("[") + c.json + "]")));
+        if (!c.letter) {
+            ASSERT_FALSE(read.ok()) << c.json;
+            EXPECT_NE(read.error().find("exactly one character"), std::string::npos) << c.json << ": " << read.error();
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << c.json << ": " << read.error();
+        EXPECT_EQ(read->disks[0].drive_letters, std::vector<char32_t>{*c.letter}) << c.json;
+        // Written back as the character itself and read again the same.
+        const std::string written = read->serialize();
+        std::string utf8;
+        vorix::util::append_utf8(utf8, *c.letter);
+        EXPECT_NE(written.find("\"drive_letters\": [\n        \"" + utf8 + "\"\n      ]"), std::string::npos) << c.json;
+        const auto again = DiskSensorReport::deserialize(written);
+        ASSERT_TRUE(again.ok()) << again.error();
+        EXPECT_EQ(again.value(), read.value()) << c.json;
+    }
+    // Writing cannot fail: a value that is no character is written as U+FFFD.
+    DiskSensorReport r;
+    r.disks.emplace_back();
+    r.disks[0].drive_letters = {char32_t{0xD800}, char32_t{0x110000}};
+    const auto back = DiskSensorReport::deserialize(r.serialize());
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\uFFFD', U'\uFFFD'}));
 }
 
 TEST(DiskReportFile, ErrorsCarryLineAndColumn) {

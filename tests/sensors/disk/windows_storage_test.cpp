@@ -158,7 +158,7 @@ TEST(WindowsStorageProvider, DeviceThenAdapterPropertyByReply) {
         EXPECT_EQ(h.timestamp.size(), 8u);
         EXPECT_EQ(h.physical_drive, 2u);
         EXPECT_EQ(h.model, disk.model);
-        EXPECT_EQ(h.drive_letters, disk.drive_letters);
+        EXPECT_EQ(h.drive_letters, std::vector<char32_t>(disk.drive_letters.begin(), disk.drive_letters.end()));
 
         ASSERT_EQ(h.provider_diagnostics.size(), c.adapter_record ? 2u : 1u);
         expect_record(h.provider_diagnostics[0], "StorageDeviceTemperatureProperty", c.device_record);
