@@ -3,6 +3,7 @@
 // headless Dear ImGui context (no GPU), over a realistic state: 16 logical processors, two
 // drives, full process lists and full histories.
 #include "app/app.h"
+#include "ui/central_panel.h"
 #include "ui/font.h"
 #include "util/log.h"
 
@@ -153,7 +154,7 @@ struct FrameRig {
         const auto fixed = state.last_save;
         services.now = [fixed] { return fixed; };  // no periodic save inside the measurement
         services.exit_process = [](int) {};
-        services.draw_panel = app::draw_central_panel;
+        services.draw_panel = ui::draw_central_panel;
         app = std::make_unique<app::App>(std::move(state), std::move(tray), std::move(collector), std::move(services));
     }
     ~FrameRig() {

@@ -210,6 +210,9 @@ void App::take_snapshot() {
 void App::apply_confirmed_setup(FrameContext& frame) {
     auto& w = state_.config.window;
     state_.show_setup = false;
+    // Without any monitor there is nothing to choose: saving index 0 would name a monitor that
+    // does not exist.
+    if (state_.monitors.empty()) return;
     w.fullscreen = true;
     w.selected_monitor_index = state_.setup_monitor_index;
     if (state_.setup_monitor_index < state_.monitors.size()) {

@@ -100,9 +100,4 @@ std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, Ap
 std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppState state);
 #endif
 
-// The full-window panel's body: nothing while hidden; the setup screen alone while no monitor
-// is chosen; otherwise the HUD with the open overlays on top. Returns whether the setup screen
-// was confirmed in this frame.
-bool draw_central_panel(AppState& state, float opacity, platform::windows::FrameContext& frame);
-
 }  // namespace vorix::app

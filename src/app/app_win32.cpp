@@ -2,7 +2,11 @@
 #include <windows.h>
 
 #include "app/app.h"
+#include "platform/windows/auto_start.h"
 #include "sensors/cpu/temperature.h"
+#include "sensors/disk/elevation.h"
+#include "ui/central_panel.h"
+#include "ui/services.h"
 #include "ui/font.h"
 #include "ui/toolkit/context.h"
 
@@ -30,7 +34,16 @@ std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppStat
         log::flush();
         ExitProcess(static_cast<UINT>(code));
     };
-    factory.services.draw_panel = draw_central_panel;
+    auto ui_services = std::make_shared<ui::UiServices>();
+    ui_services->window_layer = factory.services.window_layer;
+    ui_services->set_auto_start = [](bool enable) { return platform::windows::auto_start::set_auto_start(enable); };
+    ui_services->is_elevated = [] { return sensors::disk::elevation::is_elevated(); };
+    ui_services->restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };
+    ui_services->temperature_driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
+    factory.services.draw_panel = [ui_services](AppState& state, float opacity, platform::windows::FrameContext& frame) {
+        ui::ScopedUiServices installed(*ui_services);
+        return ui::draw_central_panel(state, opacity, frame);
+    };
     return create_app_with(ctx, std::move(state), std::move(factory));
 }
 

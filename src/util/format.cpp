@@ -64,6 +64,13 @@ std::string debug_f64(double value) { return debug(value); }
 
 std::string fixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
+    // Whole numbers (plot ticks, most readings) every frame: round half to even as the
+    // general path does, without its cost.
+    if (decimals == 0 && std::fabs(value) < 1e15) {
+        const double whole = std::nearbyint(value);
+        if (whole == 0.0 && std::signbit(value)) return "-0";
+        return fmt::format_int(static_cast<long long>(whole)).str();
+    }
     return fmt::format("{:.{}f}", value, decimals);
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/captured_log.h"
 #include "support/fake_frame_context.h"
+#include "support/fake_window_layer.h"
 #include "support/temp_config.h"
 
 using namespace vorix;
@@ -17,33 +18,7 @@ using platform::windows::window::NativeWindow;
 
 namespace {
 
-class FakeWindowLayer final : public platform::windows::window::WindowLayer {
-public:
-    std::vector<std::string> calls;
-    bool hotkey_ok = true;
-
-    bool hide_to_tray(NativeWindow h) override { return note(fmt::format("hide {:x}", h)); }
-    bool show_and_activate(NativeWindow h) override { return note(fmt::format("show {:x}", h)); }
-    bool set_always_on_top(NativeWindow, bool e) override { return note(fmt::format("topmost {}", e)); }
-    bool set_click_through(NativeWindow, bool e) override { return note(fmt::format("click-through {}", e)); }
-    bool set_taskbar_visibility(NativeWindow, bool v) override { return note(fmt::format("taskbar {}", v)); }
-    bool set_borderless_fullscreen(NativeWindow, const display::enumeration::MonitorRect& r, bool t) override {
-        return note(fmt::format("borderless {},{} {}x{} {}", r.x, r.y, r.width, r.height, t));
-    }
-    bool extend_frame_into_client_area(NativeWindow) override { return note("extend"); }
-    bool register_click_through_hotkey(NativeWindow) override {
-        note("register hotkey");
-        return hotkey_ok;
-    }
-    void unregister_click_through_hotkey(NativeWindow) override { note("unregister hotkey"); }
-    bool minimize_to_taskbar(NativeWindow) override { return note("minimize"); }
-
-private:
-    bool note(std::string call) {
-        calls.push_back(std::move(call));
-        return true;
-    }
-};
+using vorix::testing::FakeWindowLayer;
 
 display::enumeration::MonitorInfo monitor(std::string device, std::string hardware, display::enumeration::MonitorRect r) {
     display::enumeration::MonitorInfo m;
@@ -456,6 +431,20 @@ TEST(AppFrame, ConfirmedSetupBeyondTheMonitorListOnlySaves) {
     EXPECT_TRUE(rig.layer.calls.empty());
     EXPECT_TRUE(rig.frame.positions.empty());
     EXPECT_EQ(config::deserialize(*rig.dir.read()).value->window.selected_monitor_index, 7u);
+}
+
+TEST(AppFrame, ConfirmedSetupWithoutAnyMonitorAppliesNothing) {
+    config::WidgetConfig cfg;
+    cfg.window.fullscreen = false;
+    AppRig rig(cfg);  // no monitor saved, none attached
+    rig.frame_once();
+    rig.confirm_setup = true;
+    rig.frame_once();
+    EXPECT_FALSE(rig.state().show_setup);
+    EXPECT_FALSE(rig.state().config.window.selected_monitor_index.has_value());
+    EXPECT_FALSE(rig.state().config.window.fullscreen);
+    EXPECT_TRUE(rig.layer.calls.empty());
+    EXPECT_TRUE(rig.frame.positions.empty());
 }
 
 TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {

@@ -116,3 +116,19 @@ TEST_F(Filing, ExcludedLettersAndGoogleDriveVolumesAreNeverOverlaid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilingLetters, ALetterOutsideAsciiIsItsOwnCaseAndNamesNoVolume) {
+    AppState state = vorix::testing::blank_app_state();
+    const DriveLetter omega = U'\u03A9';
+    app::file_smart_report(state, report({disk(7, {omega, 'k'}, H::Healthy, 30.0f)}), kNow,
+                           vorix::sensors::disk::is_excluded_drive_letter);
+    EXPECT_EQ(state.smart_by_letter.size(), 3u);  // Ω once, K and k
+    EXPECT_TRUE(state.smart_by_letter.contains(omega));
+    EXPECT_FALSE(state.drive_disks.contains(omega));
+    EXPECT_EQ(vorix::sensors::disk::drive_letter_text(omega), "\u03A9");
+    EXPECT_TRUE(vorix::sensors::disk::is_excluded_drive_letter(omega));
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,9 @@ TEST(Format, FixedRoundsToNearest) {
     EXPECT_EQ(util::fixed(0.05, 0), "0");
     EXPECT_EQ(util::fixed(99.96, 1), "100.0");
     EXPECT_EQ(util::fixed(2.5, 2), "2.50");
+    // Whole numbers take a shortcut that must print what the general path prints.
+    for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, -0.3, 99.5, 100.49999, -60.0, 1e14 + 0.5, 123456789.75})
+        EXPECT_EQ(util::fixed(v, 0), fmt::format("{:.0f}", v)) << v;
 }
 
 TEST(SampleHistory, KeepsNewestSixty) {

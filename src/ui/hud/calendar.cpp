@@ -2,6 +2,7 @@
 
 #include "ui/hud/palette.h"
 #include "ui/toolkit/layout.h"
+#include "ui/toolkit/widgets.h"
 #include "ui/toolkit/text.h"
 
 #include <fmt/format.h>
@@ -60,17 +61,10 @@ tk::Color default_button_text() {
     return tk::Color::unmultiplied(byte(c.x), byte(c.y), byte(c.z), byte(c.w));
 }
 
-// Pressed when clicked, or when hovered while a primary-button click completes this frame.
 bool header_button(tk::RichText label) {
     tk::ButtonOptions options;
     options.label = std::move(label);
-    const bool clicked = tk::button(options);
-    const ImGuiIO& io = ImGui::GetIO();
-    const float threshold = io.MouseDragThreshold;
-    const bool click_completed = ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
-                                 io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
-    return clicked ||
-           (click_completed && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem));
+    return tk::press_button(options);
 }
 
 // A row of hover-only cells, laid out left to right with the item spacing.
@@ -182,7 +176,7 @@ void draw_calendar(std::int32_t& offset) {
                 colour = palette::kCyan;
             }
             tk::paint_text(r.center(), tk::kCenter,
-                           tk::RichText(fmt::format("{}", day), kDaySize, colour).mono());
+                           tk::RichText(fmt::format_int(day).str(), kDaySize, colour).mono());
         });
     }
 }

@@ -37,14 +37,10 @@ void paint_bar_gauge(float fraction, tk::Color fill, float height) {
 void paint_corner_brackets(const tk::Rect& rect, tk::Stroke stroke, float length) {
     const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
     const float l = length;
-    tk::paint_line(ImVec2(x0, y0), ImVec2(x0 + l, y0), stroke);
-    tk::paint_line(ImVec2(x0, y0), ImVec2(x0, y0 + l), stroke);
-    tk::paint_line(ImVec2(x1, y0), ImVec2(x1 - l, y0), stroke);
-    tk::paint_line(ImVec2(x1, y0), ImVec2(x1, y0 + l), stroke);
-    tk::paint_line(ImVec2(x0, y1), ImVec2(x0 + l, y1), stroke);
-    tk::paint_line(ImVec2(x0, y1), ImVec2(x0, y1 - l), stroke);
-    tk::paint_line(ImVec2(x1, y1), ImVec2(x1 - l, y1), stroke);
-    tk::paint_line(ImVec2(x1, y1), ImVec2(x1, y1 - l), stroke);
+    tk::paint_elbow(ImVec2(x0, y0), ImVec2(x0 + l, y0), ImVec2(x0, y0 + l), stroke);
+    tk::paint_elbow(ImVec2(x1, y0), ImVec2(x1 - l, y0), ImVec2(x1, y0 + l), stroke);
+    tk::paint_elbow(ImVec2(x0, y1), ImVec2(x0 + l, y1), ImVec2(x0, y1 - l), stroke);
+    tk::paint_elbow(ImVec2(x1, y1), ImVec2(x1 - l, y1), ImVec2(x1, y1 - l), stroke);
 }
 
 }  // namespace vorix::ui::hud

@@ -17,7 +17,10 @@ constexpr std::array<float, 19> kHudSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f,
 
 std::span<const float> hud_text_sizes() { return kHudSizes; }
 
+void FontSet::forget_lookups() { lookups_.fill(kUnknown); }
+
 void FontSet::add(float size, FontFamily family, bool strong, ImFont* font) {
+    forget_lookups();
     for (Entry& e : entries_) {
         if (e.size == size && e.family == family && e.strong == strong) {
             e.font = font;
@@ -43,13 +46,30 @@ const FontSet::Entry* FontSet::nearest(float size, FontFamily family, bool stron
     return best;
 }
 
-ResolvedFont FontSet::resolve(const TextStyle& style) const {
+const FontSet::Entry* FontSet::search(const TextStyle& style) const {
     const FontFamily family = style.mono ? FontFamily::Monospace : FontFamily::Proportional;
     const Entry* e = nearest(style.size, family, style.strong);
     if (e == nullptr && style.strong) e = nearest(style.size, family, false);
     if (e == nullptr && style.mono) e = nearest(style.size, FontFamily::Proportional, style.strong);
     if (e == nullptr && style.mono && style.strong)
         e = nearest(style.size, FontFamily::Proportional, false);
+    return e;
+}
+
+ResolvedFont FontSet::resolve(const TextStyle& style) const {
+    const Entry* e = nullptr;
+    const float quarters = style.size * 4.0f;
+    const int q = static_cast<int>(quarters);
+    if (quarters >= 0.0f && q < kQuarterSizes && static_cast<float>(q) == quarters) {
+        std::int16_t& slot = lookups_[static_cast<std::size_t>(((style.mono ? 2 : 0) + (style.strong ? 1 : 0)) * kQuarterSizes + q)];
+        if (slot == kUnknown) {
+            const Entry* found = search(style);
+            slot = found != nullptr ? static_cast<std::int16_t>(found - entries_.data()) : kNoEntry;
+        }
+        if (slot >= 0) e = &entries_[static_cast<std::size_t>(slot)];
+    } else {
+        e = search(style);
+    }
     ImFont* font = e != nullptr ? e->font : ImGui::GetFont();
     const float baked = font != nullptr && font->FontSize > 0.0f ? font->FontSize : style.size;
     return ResolvedFont{font, style.size, style.size / baked};

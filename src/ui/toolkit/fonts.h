@@ -3,6 +3,8 @@
 // up here and scale the nearest one when a size was not baked.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -32,8 +34,12 @@ struct ResolvedFont {
 
 class FontSet {
 public:
+    FontSet() { forget_lookups(); }
     void add(float size, FontFamily family, bool strong, ImFont* font);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        forget_lookups();
+    }
     bool empty() const { return entries_.empty(); }
 
     // The exact (size, family, strong) entry, else the nearest size of the same family and
@@ -49,7 +55,17 @@ private:
         ImFont* font;
     };
     const Entry* nearest(float size, FontFamily family, bool strong) const;
+    const Entry* search(const TextStyle& style) const;
+    void forget_lookups();
+
     std::vector<Entry> entries_;
+
+    // Every text call resolves its style: sizes on the quarter-point grid below 64 points
+    // remember their answer (an index into entries_, or none), other sizes search.
+    static constexpr int kQuarterSizes = 256;
+    static constexpr std::int16_t kUnknown = -2;
+    static constexpr std::int16_t kNoEntry = -1;
+    mutable std::array<std::int16_t, kQuarterSizes * 4> lookups_;
 };
 
 // The registry the layer draws with.

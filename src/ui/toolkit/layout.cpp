@@ -108,6 +108,17 @@ AreaAt::~AreaAt() {
     window_->DC.CursorPos = saved_cursor_;
 }
 
+ChildAt::ChildAt(const char* id, const Rect& rect) : saved_cursor_(ImGui::GetCursorScreenPos()) {
+    ImGui::SetCursorScreenPos(rect.min);
+    ImGui::BeginChild(id, ImVec2(ImMax(rect.width(), 1.0f), ImMax(rect.height(), 1.0f)), false,
+                      ImGuiWindowFlags_NoBackground);
+}
+
+ChildAt::~ChildAt() {
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(saved_cursor_);
+}
+
 HStack::HStack(float spacing_x, float spacing_y) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing_x, spacing_y));
 }
@@ -155,15 +166,19 @@ Response interact(const Rect& rect, Sense sense, std::string_view id) {
 
 // ------------------------------------------------------------------ buttons
 
-ImVec2 button_size(const ButtonOptions& options) {
-    const ImVec2 t = text_size(options.label);
+namespace {
+ImVec2 button_size_for(const ButtonOptions& options, ImVec2 t) {
     return ImVec2(ImMax(options.min_size.x, t.x + 2 * options.padding.x),
                   ImMax(options.min_size.y, t.y + 2 * options.padding.y));
 }
+}  // namespace
+
+ImVec2 button_size(const ButtonOptions& options) { return button_size_for(options, text_size(options.label)); }
 
 bool button(const ButtonOptions& options) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 size = button_size(options);
+    const ImVec2 t = text_size(options.label);
+    const ImVec2 size = button_size_for(options, t);
     const ImVec2 pos = w->DC.CursorPos;
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
@@ -181,7 +196,6 @@ bool button(const ButtonOptions& options) {
                                        options.rounding);
         paint_rect_stroke(r, options.rounding, options.stroke);
     }
-    const ImVec2 t = text_size(options.label);
     const ImVec2 text_pos(r.min.x + (size.x - t.x) * 0.5f, r.min.y + (size.y - t.y) * 0.5f);
     const ResolvedFont f = font_set().resolve(options.label.style);
     if (f.font != nullptr && !options.label.text.empty())
@@ -285,48 +299,74 @@ void separator() {
 
 // ------------------------------------------------------------------ HUD rows
 
+RowSide::Item& RowSide::add(Item::Kind kind) {
+    items_->emplace_back();
+    items_->back().kind = kind;
+    return items_->back();
+}
+
 RowSide& RowSide::label(RichText t) {
-    Item item{Item::Kind::Label};
-    item.text = std::move(t);
-    items_.push_back(std::move(item));
+    add(Item::Kind::Label).text = std::move(t);
     return *this;
 }
 
 RowSide& RowSide::label(RichText t, std::string hover_text) {
-    Item item{Item::Kind::Label};
+    Item& item = add(Item::Kind::Label);
     item.text = std::move(t);
     item.hover = std::move(hover_text);
-    items_.push_back(std::move(item));
     return *this;
 }
 
 RowSide& RowSide::button(ButtonOptions options, bool* clicked) {
-    Item item{Item::Kind::Button};
+    Item& item = add(Item::Kind::Button);
     item.button = std::move(options);
     item.clicked = clicked;
-    items_.push_back(std::move(item));
     return *this;
 }
 
 RowSide& RowSide::space(float n) {
-    Item item{Item::Kind::Space};
-    item.size = ImVec2(n, 0);
-    items_.push_back(std::move(item));
+    add(Item::Kind::Space).size = ImVec2(n, 0);
     return *this;
 }
 
 RowSide& RowSide::custom(ImVec2 size, std::function<void(const Rect&)> draw) {
-    Item item{Item::Kind::Custom};
+    Item& item = add(Item::Kind::Custom);
     item.size = size;
     item.draw = std::move(draw);
-    items_.push_back(std::move(item));
     return *this;
 }
 
-HudRow::HudRow() = default;
+namespace {
+// Item lists of the rows being built, in nesting order (a row may be built inside another
+// row's custom item); UI thread only.
+class RowItemPool {
+public:
+    std::vector<RowSide::Item>* acquire() {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<std::vector<RowSide::Item>>());
+        return pool_[depth_++].get();
+    }
+    void release() { pool_[--depth_]->clear(); }
+
+private:
+    std::vector<std::unique_ptr<std::vector<RowSide::Item>>> pool_;
+    std::size_t depth_ = 0;
+};
+
+RowItemPool& row_items() {
+    static RowItemPool pool;
+    return pool;
+}
+}  // namespace
+
+HudRow::HudRow() {
+    left_.items_ = row_items().acquire();
+    right_.items_ = row_items().acquire();
+}
 
 HudRow::~HudRow() {
     if (!ended_) end();
+    row_items().release();
+    row_items().release();
 }
 
 Rect HudRow::end() {
@@ -345,9 +385,9 @@ Rect HudRow::end() {
             case Kind::Custom: break;
         }
     };
-    float height = 0.0f;
+    float height = min_height_;
     for (auto* side : {&left_, &right_})
-        for (auto& item : side->items_) {
+        for (auto& item : *side->items_) {
             measure(item);
             if (item.kind != Kind::Space) height = ImMax(height, item.size.y);
         }
@@ -360,7 +400,7 @@ Rect HudRow::end() {
         switch (item.kind) {
             case Kind::Label:
                 if (item.hover.empty()) {
-                    toolkit::label(item.text);
+                    toolkit::label_sized(item.text, item.size);
                 } else {
                     toolkit::label(item.text, item.hover);
                 }
@@ -379,7 +419,7 @@ Rect HudRow::end() {
     };
 
     float x = start.x;
-    for (auto& item : left_.items_) {
+    for (auto& item : *left_.items_) {
         if (item.kind == Kind::Space) {
             x += item.size.x;
             continue;
@@ -388,7 +428,7 @@ Rect HudRow::end() {
         x += item.size.x + spacing;
     }
     float xr = start.x + avail;
-    for (auto& item : right_.items_) {
+    for (auto& item : *right_.items_) {
         if (item.kind == Kind::Space) {
             xr -= item.size.x;
             continue;
@@ -414,9 +454,26 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     const float my = style.inner_margin_y.value_or(m);
     const float full_right = start.x + ImMax(ImGui::GetContentRegionAvail().x, 0.0f);
 
-    ImDrawListSplitter& splitter = splitters().acquire();
-    splitter.Split(dl, 2);
-    splitter.SetCurrentChannel(dl, 1);
+    // A square fill goes into a quad reserved before the body and written after it; other
+    // fills need the body on a channel of its own.
+    const bool square = style.rounding <= 0.0f;
+    int quad_vtx = 0, quad_idx = 0;
+    ImDrawIdx quad_base = 0;
+    ImDrawListSplitter* splitter = nullptr;
+    if (square) {
+        dl->PrimReserve(6, 4);
+        quad_base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+        quad_vtx = dl->VtxBuffer.Size - 4;
+        quad_idx = dl->IdxBuffer.Size - 6;
+        // Written after the body; the primitives of the body follow it.
+        dl->_VtxWritePtr += 4;
+        dl->_IdxWritePtr += 6;
+        dl->_VtxCurrentIdx += 4;
+    } else {
+        splitter = &splitters().acquire();
+        splitter->Split(dl, 2);
+        splitter->SetCurrentChannel(dl, 1);
+    }
 
     ImGui::BeginGroup();  // the whole frame, laid out as one item
     const float saved_content_max_x = w->ContentRegionRect.Max.x;
@@ -437,10 +494,31 @@ Rect frame(const FrameStyle& style, FnRef<void()> body) {
     w->DC.CursorPos = start;
     ImGui::EndGroup();
 
-    splitter.SetCurrentChannel(dl, 0);
+    if (square) {
+        const ImVec2 uv = GImGui->DrawListSharedData.TexUvWhitePixel;
+        const ImU32 col = style.fill.to_imgui();
+        ImDrawVert* v = dl->VtxBuffer.Data + quad_vtx;
+        const ImVec2 corners[4] = {outer.min, ImVec2(outer.max.x, outer.min.y), outer.max,
+                                   ImVec2(outer.min.x, outer.max.y)};
+        for (int i = 0; i < 4; ++i) v[i] = ImDrawVert{corners[i], uv, col};
+        ImDrawIdx* idx = dl->IdxBuffer.Data + quad_idx;
+        const ImDrawIdx order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < 6; ++i) idx[i] = static_cast<ImDrawIdx>(quad_base + order[i]);
+        if (detail::recording()) {
+            DrawRecord rec;
+            rec.kind = RecordKind::RectFilled;
+            rec.rect = outer;
+            rec.colour = style.fill;
+            detail::record(std::move(rec));
+        }
+        // The border lies in the margin, clear of the body.
+        paint_rect_stroke(outer, style.rounding, style.stroke);
+        return outer;
+    }
+    splitter->SetCurrentChannel(dl, 0);
     paint_rect_filled(outer, style.rounding, style.fill);
     paint_rect_stroke(outer, style.rounding, style.stroke);
-    splitter.Merge(dl);
+    splitter->Merge(dl);
     splitters().release();
     return outer;
 }

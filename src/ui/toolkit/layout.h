@@ -79,6 +79,19 @@ private:
     float saved_content_max_x_, saved_work_max_x_, saved_content_max_y_;
 };
 
+// A child window placed at `rect` whatever the parent's cursor: its content is clipped to the
+// rectangle, with no background, border or padding. The parent's cursor is left where it was.
+class ChildAt {
+public:
+    ChildAt(const char* id, const Rect& rect);
+    ~ChildAt();
+    ChildAt(const ChildAt&) = delete;
+    ChildAt& operator=(const ChildAt&) = delete;
+
+private:
+    ImVec2 saved_cursor_;
+};
+
 // A left-to-right run of items (usually Columns) with its own item spacing; call next()
 // before every item.
 class HStack {
@@ -157,10 +170,9 @@ public:
     // its top-left corner.
     RowSide& custom(ImVec2 size, std::function<void(const Rect&)> draw);
 
-private:
-    friend class HudRow;
+    // One laid-out item; the row's own business.
     struct Item {
-        enum class Kind : unsigned char { Label, Button, Space, Custom } kind;
+        enum class Kind : unsigned char { Label, Button, Space, Custom } kind = Kind::Space;
         RichText text;
         std::string hover;
         ButtonOptions button;
@@ -168,7 +180,11 @@ private:
         ImVec2 size{0, 0};
         std::function<void(const Rect&)> draw;
     };
-    std::vector<Item> items_;
+private:
+    friend class HudRow;
+    Item& add(Item::Kind kind);
+    // Rows are built every frame: their item lists come from a pool and keep their capacity.
+    std::vector<Item>* items_ = nullptr;
 };
 
 // A row: the left part laid out left to right from the row's left edge, the right part right
@@ -184,6 +200,8 @@ public:
         has_right_ = true;
         return right_;
     }
+    // The row is at least this high; its items are centred on that height.
+    void set_min_height(float h) { min_height_ = h; }
     // Lays the row out and draws it; the destructor does it when not called. Returns the
     // row's rectangle.
     Rect end();
@@ -194,6 +212,7 @@ private:
     RowSide left_, right_;
     bool has_right_ = false;
     bool ended_ = false;
+    float min_height_ = 0.0f;
 };
 
 // ------------------------------------------------------------------ frames

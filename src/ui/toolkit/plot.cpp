@@ -115,9 +115,17 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
 
     PlotUi ui;
     build(ui);
-    std::vector<PlotPoint> all;
-    for (const PlotLine& l : ui.lines()) all.insert(all.end(), l.points.begin(), l.points.end());
-    const PlotBounds b = auto_bounds(all, s.include_y, s.margin_x, s.margin_y);
+    // Plots are drawn every frame: their scratch lists keep their capacity (UI thread only).
+    static std::vector<PlotPoint> all;
+    std::span<const PlotPoint> points;
+    if (ui.lines().size() == 1) {
+        points = ui.lines().front().points;
+    } else {
+        all.clear();
+        for (const PlotLine& l : ui.lines()) all.insert(all.end(), l.points.begin(), l.points.end());
+        points = all;
+    }
+    const PlotBounds b = auto_bounds(points, s.include_y, s.margin_x, s.margin_y);
 
     // Axis labels take the left and bottom edges of the plot's rectangle.
     const TextStyle tick_style{kTickTextSize, false, false};
@@ -166,7 +174,7 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
 
     ImDrawList* dl = w->DrawList;
     dl->PushClipRect(area.min, area.max, true);
-    std::vector<ImVec2> screen;
+    static std::vector<ImVec2> screen;
     for (const PlotLine& l : ui.lines()) {
         screen.clear();
         auto flush = [&] {

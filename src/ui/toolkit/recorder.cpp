@@ -19,7 +19,8 @@ std::vector<const DrawRecord*> DrawRecorder::of(RecordKind kind) const {
 const DrawRecord* DrawRecorder::find_text(std::string_view text) const {
     for (const DrawRecord& r : records) {
         if ((r.kind == RecordKind::Label || r.kind == RecordKind::Text ||
-             r.kind == RecordKind::Button || r.kind == RecordKind::CheckBox) &&
+             r.kind == RecordKind::Button || r.kind == RecordKind::CheckBox ||
+             r.kind == RecordKind::Slider || r.kind == RecordKind::Combo) &&
             r.text == text)
             return &r;
     }

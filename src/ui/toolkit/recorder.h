@@ -27,6 +27,8 @@ enum class RecordKind : unsigned char {
     Button,        // text is its label, rect its box, colour its text colour
     Plot,          // text is its id, rect its whole area
     CheckBox,      // text is its label, rect the box and label, checked its state
+    Slider,        // text is the value text, rect the slider's frame
+    Combo,         // text is the preview, rect the closed box
 };
 
 struct Rect {
@@ -57,7 +59,8 @@ public:
     void clear() { records.clear(); }
     // Records of one kind, in drawing order.
     std::vector<const DrawRecord*> of(RecordKind kind) const;
-    // The first label, text, button or check-box record whose text equals `text`, or null.
+    // The first label, text, button, check-box, slider or combo record whose text equals
+    // `text`, or null.
     const DrawRecord* find_text(std::string_view text) const;
     // Texts of every label and painted text, in drawing order.
     std::vector<std::string> texts() const;

@@ -57,15 +57,35 @@ ImVec2 text_size(std::string_view text, const TextStyle& style) {
     return measure(font_set().resolve(style), text);
 }
 
-Rect label(const RichText& t) {
+Rect label(const RichText& t) { return label_sized(t, text_size(t.text, t.style)); }
+
+Rect label_sized(const RichText& t, ImVec2 size) {
     const ResolvedFont f = font_set().resolve(t.style);
-    const ImVec2 size = measure(f, t.text);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 pos = window->DC.CursorPos;
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
     if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
     draw_text(window->DrawList, f, pos, t);
+    record_text(RecordKind::Label, t, r);
+    return r;
+}
+
+Rect wrapped_label(const RichText& t) {
+    const ResolvedFont f = font_set().resolve(t.style);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 pos = window->DC.CursorPos;
+    const float wrap = ImMax(ImGui::GetContentRegionAvail().x, 1.0f);
+    ImVec2 size(0, 0);
+    if (f.font != nullptr)
+        size = f.font->CalcTextSizeA(f.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size());
+    size.x = IM_FLOOR(size.x + 0.99999f);
+    const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
+    if (f.font != nullptr && !t.text.empty())
+        window->DrawList->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(),
+                                  t.text.data() + t.text.size(), wrap);
     record_text(RecordKind::Label, t, r);
     return r;
 }
@@ -131,6 +151,24 @@ void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
         rec.stroke_width = stroke.width;
         rec.points = {a, b};
         detail::record(std::move(rec));
+    }
+}
+
+void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
+    if (stroke.width > 0.0f) {
+        const ImVec2 path[3] = {a, corner, b};
+        ImGui::GetWindowDrawList()->AddPolyline(path, 3, stroke.colour.to_imgui(), 0, stroke.width);
+    }
+    if (detail::recording()) {
+        for (ImVec2 end : {a, b}) {
+            DrawRecord rec;
+            rec.kind = RecordKind::Line;
+            rec.rect = Rect{ImMin(corner, end), ImMax(corner, end)};
+            rec.colour = stroke.colour;
+            rec.stroke_width = stroke.width;
+            rec.points = {corner, end};
+            detail::record(std::move(rec));
+        }
     }
 }
 

@@ -38,8 +38,14 @@ inline ImVec2 text_size(const RichText& t) { return text_size(t.text, t.style); 
 // A text laid out as one item at the cursor; returns its rectangle. Hovering can be asked
 // with ImGui::IsItemHovered() right after.
 Rect label(const RichText& t);
+// The same for a text whose size text_size() already gave (no second measurement).
+Rect label_sized(const RichText& t, ImVec2 size);
 // The same, with a hover text shown as a tooltip while the label is hovered.
 Rect label(const RichText& t, std::string_view hover_text);
+
+// A text laid out as one item at the cursor, broken into lines at the available width
+// (between words where it can, inside a long word where it must). Returns its rectangle.
+Rect wrapped_label(const RichText& t);
 
 // Alignment of a painted text against its anchor point.
 enum class Align : unsigned char { Min, Center, Max };
@@ -58,6 +64,8 @@ Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t);
 void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners = 0);
 void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke);
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke);
+// Two strokes from `corner` to `a` and to `b`, drawn as one path (recorded as two lines).
+void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke);
 void paint_circle_filled(ImVec2 centre, float radius, Color fill);
 void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke);
 

@@ -1,0 +1,40 @@
+// What the HUD's controls reach beyond the application state: the native window layer, the
+// auto-start setter, the elevation test and restart, and the temperature driver switch. The
+// application installs the real ones around its drawing; tests install fakes. Every member may
+// be missing: the control then only changes the state.
+#pragma once
+
+#include "platform/windows/window_layer.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vorix::ui {
+
+struct UiServices {
+    platform::windows::window::WindowLayer* window_layer = nullptr;  // not owned
+    // Nothing on success, else the error text.
+    std::function<std::optional<std::string>(bool enable)> set_auto_start;
+    std::function<bool()> is_elevated;
+    // Ends the process when the elevated copy starts; returns false when it did not.
+    std::function<bool()> restart_self_elevated;
+    std::atomic<bool>* temperature_driver_enabled = nullptr;  // not owned
+};
+
+// The installed services; an empty set outside a frame.
+const UiServices& current_services();
+
+class ScopedUiServices {
+public:
+    explicit ScopedUiServices(const UiServices& services);
+    ~ScopedUiServices();
+    ScopedUiServices(const ScopedUiServices&) = delete;
+    ScopedUiServices& operator=(const ScopedUiServices&) = delete;
+
+private:
+    const UiServices* previous_;
+};
+
+}  // namespace vorix::ui
