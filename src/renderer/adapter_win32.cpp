@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <dxgi.h>
 
-#include "platform/windows/dxgi_factory_win32.h"
+#include "renderer/dxgi_factory_win32.h"
 #include "renderer/adapter.h"
 #include "util/system_error.h"
 
@@ -24,7 +24,7 @@ AdapterDescription from_desc(const DXGI_ADAPTER_DESC1& desc) {
 
 DxgiEnumeration read_dxgi_adapters() {
     DxgiEnumeration seen;
-    const HRESULT hr = platform::windows::with_dxgi_factory([&](IDXGIFactory1& factory) {
+    const HRESULT hr = renderer::with_dxgi_factory([&](IDXGIFactory1& factory) {
         for (UINT index = 0;; ++index) {
             IDXGIAdapter1* adapter = nullptr;
             if (FAILED(factory.EnumAdapters1(index, &adapter)) || adapter == nullptr) break;

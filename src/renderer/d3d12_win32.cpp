@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "renderer/backend_win32.h"
-#include "platform/windows/text_win32.h"
 #include "util/handle_win32.h"
+#include "util/utf16_win32.h"
 #include "util/log.h"
 
 namespace vorix::renderer {
@@ -33,7 +33,7 @@ using CreateDcompDeviceFn = HRESULT(WINAPI*)(IUnknown*, REFIID, void**);
 
 std::string hr_text(HRESULT hr) { return util::hresult_code_text(static_cast<std::uint32_t>(hr)); }
 
-using platform::windows::narrow;
+using util::narrow;
 
 HMODULE load_system_library(const wchar_t* name) {
     return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

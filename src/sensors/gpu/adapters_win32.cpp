@@ -1,6 +1,6 @@
 #include "sensors/gpu/adapters.h"
 
-#include "platform/windows/dxgi_factory_win32.h"
+#include "renderer/dxgi_factory_win32.h"
 
 #include <windows.h>
 #include <dxgi.h>
@@ -22,7 +22,7 @@ class DxgiAdapterLister final : public AdapterLister {
 public:
     std::optional<std::vector<AdapterDesc>> list_adapters() override {
         std::vector<AdapterDesc> adapters;
-        const HRESULT hr = platform::windows::with_dxgi_factory([&](IDXGIFactory1& factory) {
+        const HRESULT hr = renderer::with_dxgi_factory([&](IDXGIFactory1& factory) {
             for (UINT index = 0;; ++index) {
                 Released<IDXGIAdapter1> adapter;
                 if (FAILED(factory.EnumAdapters1(index, &adapter.p)) || adapter.p == nullptr) break;

@@ -1,7 +1,7 @@
 // The GPU sources on a machine without NVIDIA's library (Wine).
 #include <windows.h>
 
-#include "platform/windows/dxgi_factory_win32.h"
+#include "renderer/dxgi_factory_win32.h"
 #include "renderer/adapter.h"
 #include "sensors/gpu/adapters.h"
 #include "sensors/gpu/nvidia.h"
@@ -40,7 +40,7 @@ TEST(DxgiOnWine, AdapterListAnswersAndTheIntelRecordIsConsistent) {
 }
 
 TEST(DxgiOnWine, AdapterLookupsShareOneFactory) {
-    const std::uint64_t before = platform::windows::dxgi_factories_made();
+    const std::uint64_t before = renderer::dxgi_factories_made();
     auto first = make_system_adapter_lister();
     auto second = make_system_adapter_lister();
     for (int i = 0; i < 3; ++i) {
@@ -50,7 +50,7 @@ TEST(DxgiOnWine, AdapterLookupsShareOneFactory) {
     (void)query_intel_gpu_info();
     EXPECT_FALSE(renderer::adapter::read_dxgi_adapters().factory_error.has_value());
     // Made at most once: the adapter set does not change during the test.
-    EXPECT_EQ(platform::windows::dxgi_factories_made(), std::max<std::uint64_t>(before, 1));
+    EXPECT_EQ(renderer::dxgi_factories_made(), std::max<std::uint64_t>(before, 1));
 }
 
 }  // namespace

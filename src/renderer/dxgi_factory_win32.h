@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace vorix::platform::windows {
+namespace vorix::renderer {
 
 // Calls use(factory) under the factory's lock, making the factory first when there is none or
 // it is no longer current. Returns S_OK, or the HRESULT of the failed creation (use not called).
@@ -20,4 +20,4 @@ HRESULT with_dxgi_factory(const std::function<void(IDXGIFactory1&)>& use);
 // How many factories with_dxgi_factory has made in this process.
 std::uint64_t dxgi_factories_made();
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::renderer

@@ -1,8 +1,8 @@
-#include "platform/windows/dxgi_factory_win32.h"
+#include "renderer/dxgi_factory_win32.h"
 
 #include <mutex>
 
-namespace vorix::platform::windows {
+namespace vorix::renderer {
 namespace {
 
 struct SharedFactory {
@@ -45,4 +45,4 @@ std::uint64_t dxgi_factories_made() {
     return s.made;
 }
 
-}  // namespace vorix::platform::windows
+}  // namespace vorix::renderer
