@@ -1,6 +1,6 @@
 // Feeds arbitrary SMART READ DATA replies to the ATA attribute parser. The bytes past 512 are
 // the model text; the first four bytes also serve as the device's claimed length.
-#include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/smart/ata_smart_attributes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 using namespace vorix::sensors::disk;
-namespace ata = vorix::sensors::disk::providers::ata_smart;
+namespace ata = vorix::sensors::disk::smart::ata_smart;
 
 namespace {
 void check(const Result<ata::AtaSmartSummary, ProviderError>& r) {

@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine64 wine xvfb xauth x11-utils xdotool imagemagick
-  libimgui-dev libtomlplusplus-dev nlohmann-json3-dev libfmt-dev libstb-dev libvulkan-dev
+  libimgui-dev libtomlplusplus-dev libfmt-dev libstb-dev libvulkan-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core mesa-vulkan-drivers python3 python3-pil dpkg-dev
 )
@@ -52,7 +52,7 @@ fi
 # Header folder for the mingw build: never -isystem /usr/include there (glibc would shadow mingw).
 inc="$deps/mingw-include"
 mkdir -p "$inc"
-for h in toml++ nlohmann fmt stb vulkan vk_video; do
+for h in toml++ fmt stb vulkan vk_video; do
   [ -e "/usr/include/$h" ] && ln -sfn "/usr/include/$h" "$inc/$h"
 done
 ln -sfn /usr/include/stb/stb_image.h "$inc/stb_image.h"

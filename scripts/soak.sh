@@ -81,7 +81,7 @@ if [ "${1:-}" = "--inside" ]; then
     last_time=$now
     elapsed=$((now - start))
     growth=
-    if [ -z "$baseline" ] && [ "$elapsed" -ge 120 ]; then
+    if [ -z "$baseline" ] && [ $((n * period)) -ge 120 ]; then
       baseline=$rss
     elif [ -n "$baseline" ]; then
       growth=$(awk -v r="$rss" -v b="$baseline" 'BEGIN { printf("%.1f", (r - b) * 100 / b) }')

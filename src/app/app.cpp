@@ -24,7 +24,7 @@ sensors::manager::CollectorIntervals collector_intervals(const config::WidgetCon
     intervals.cpu_ms = r.cpu_gpu_ms;
     intervals.memory_ms = r.memory_ms;
     intervals.network_ms = r.network_ms;
-    intervals.disk_ms = std::max(r.disk_ms, config::kMinDiskIntervalMs);
+    intervals.disk_ms = config::disk_interval_with_floor(r.disk_ms);
     intervals.process_ms = r.process_ms;
     return intervals;
 }

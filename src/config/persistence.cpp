@@ -100,7 +100,7 @@ WidgetConfig ConfigStore::load_config() {
 
     log::info(kLogTarget, "Config loaded successfully from: {}", path_text(file));
     WidgetConfig config = std::move(*parsed.value);
-    if (config.refresh_intervals.disk_ms < kMinDiskIntervalMs) config.refresh_intervals.disk_ms = kMinDiskIntervalMs;
+    config.refresh_intervals.disk_ms = disk_interval_with_floor(config.refresh_intervals.disk_ms);
     if (config.smart.interval_minutes < kMinSmartIntervalMinutes)
         config.smart.interval_minutes = kMinSmartIntervalMinutes;
     if (config.smart.interval_minutes > kMaxSmartIntervalMinutes)

@@ -185,11 +185,154 @@ Fail read_value(const toml::node& n, std::optional<T>& out, const std::string& k
     return {};
 }
 
+// ---------------------------------------------------------------- writing
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A TOML string that reads back to the same text: basic when nothing needs escaping, literal
+// for texts with backslashes (device names, drive roots), escaped basic otherwise.
+std::string quote(std::string_view s) {
+    bool backslash = false, double_quote = false, single_quote = false, control = false;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        backslash |= ch == '\\';
+        double_quote |= ch == '"';
+        single_quote |= ch == '\'';
+        control |= is_control(c);
+    }
+    const auto wrap = [&](char mark) {
+        std::string out(1, mark);
+        out.append(s);
+        out += mark;
+        return out;
+    };
+    if (!backslash && !double_quote && !control) return wrap('"');
+    if (!single_quote && !control) return wrap('\'');
+    std::string out = "\"";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (is_control(c)) out += fmt::format("\\u{:04X}", c);
+                else out += ch;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// Widened to 64 bits: the shortest text of the widened value reads back to the same float.
+std::string float_text(float value) {
+    const double d = value;
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+    return util::debug_f64(d);
+}
+
+class Writer {
+public:
+    void member(std::string_view key, bool v) { line(key, v ? "true" : "false"); }
+    void member(std::string_view key, float v) { line(key, float_text(v)); }
+    void member(std::string_view key, std::uint32_t v) { line(key, fmt::format("{}", v)); }
+    void member(std::string_view key, std::uint64_t v) {
+        // TOML integers are signed 64-bit: a larger value could not be read back.
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            fail(fmt::format("out-of-range value for u64 type in `{}`", key));
+        line(key, fmt::format("{}", v));
+    }
+    void member(std::string_view key, const std::string& v) { line(key, string_text(key, v)); }
+    void member(std::string_view key, const std::vector<std::string>& v) {
+        if (v.empty()) return line(key, "[]");
+        std::string text = "[";
+        if (v.size() == 1) {
+            text += string_text(key, v.front());
+        } else {
+            text += '\n';
+            for (const auto& s : v) {
+                text += "    ";
+                text += string_text(key, s);
+                text += ",\n";
+            }
+        }
+        text += ']';
+        line(key, text);
+    }
+    template <class T>
+    void member(std::string_view key, const std::optional<T>& v) {
+        if (v) member(key, *v);
+    }
+
+    void table(std::string_view name) {
+        out_ += "\n[";
+        out_ += name;
+        out_ += "]\n";
+    }
+
+    Result<std::string> finish() {
+        if (error_) return Result<std::string>::failure(*error_);
+        return Result<std::string>::success(std::move(out_));
+    }
+
+private:
+    void line(std::string_view key, std::string_view value) {
+        out_ += key;
+        out_ += " = ";
+        out_ += value;
+        out_ += '\n';
+    }
+    std::string string_text(std::string_view key, const std::string& v) {
+        if (!util::is_valid_utf8(v)) fail(fmt::format("invalid UTF-8 in the value of `{}`", key));
+        return quote(v);
+    }
+    void fail(std::string message) {
+        if (!error_) error_ = std::move(message);
+    }
+
+    std::string out_;
+    std::optional<std::string> error_;
+};
+
+// ---------------------------------------------------------------- field tables
+
+// The records written as their own [table]; every other value is one `key = value` line.
+template <class T>
+inline constexpr bool kIsRecord = false;
+template <>
+inline constexpr bool kIsRecord<WindowSettings> = true;
+template <>
+inline constexpr bool kIsRecord<RefreshIntervals> = true;
+template <>
+inline constexpr bool kIsRecord<AlertThresholds> = true;
+template <>
+inline constexpr bool kIsRecord<VisibleModules> = true;
+template <>
+inline constexpr bool kIsRecord<SmartSettings> = true;
+
+template <class T>
+void write_value(Writer& w, std::string_view key, const T& value) {
+    w.member(key, value);
+}
+void write_value(Writer& w, std::string_view key, const WindowSettings& r);
+void write_value(Writer& w, std::string_view key, const RefreshIntervals& r);
+void write_value(Writer& w, std::string_view key, const AlertThresholds& r);
+void write_value(Writer& w, std::string_view key, const VisibleModules& r);
+void write_value(Writer& w, std::string_view key, const SmartSettings& r);
+
+// One key of a record: its name, and how the reader and the writer handle its value.
 template <class R>
 struct FieldSpec {
     std::string_view name;
     bool required;  // in the table form
     Fail (*read)(const toml::node&, R&, const std::string& key);
+    void (*write)(Writer&, std::string_view key, const R&);
+    bool table;  // a record of its own, written as a [table]
 };
 
 template <class R>
@@ -199,11 +342,12 @@ struct RecordSpec {
     std::vector<FieldSpec<R>> fields;  // declared order
 };
 
-#define VORIX_FIELD(R, member, required)                                                 \
-    FieldSpec<R> {                                                                       \
-        #member, required, [](const toml::node& n, R& r, const std::string& k) -> Fail { \
-            return read_value(n, r.member, k);                                           \
-        }                                                                                \
+#define VORIX_FIELD(R, member, required)                                                              \
+    FieldSpec<R> {                                                                                    \
+        #member, required,                                                                            \
+            [](const toml::node& n, R& r, const std::string& k) -> Fail { return read_value(n, r.member, k); }, \
+            [](Writer& w, std::string_view k, const R& r) { write_value(w, k, r.member); },           \
+            kIsRecord<std::decay_t<decltype(R::member)>>                                               \
     }
 
 std::string child_key(const std::string& parent, std::string_view name) {
@@ -347,178 +491,23 @@ Fail read_value(const toml::node& n, SmartSettings& out, const std::string& key)
     return read_record(n, out, key, smart_spec());
 }
 
-// ---------------------------------------------------------------- writing
-
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// A TOML string that reads back to the same text: basic when nothing needs escaping, literal
-// for texts with backslashes (device names, drive roots), escaped basic otherwise.
-std::string quote(std::string_view s) {
-    bool backslash = false, double_quote = false, single_quote = false, control = false;
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        backslash |= ch == '\\';
-        double_quote |= ch == '"';
-        single_quote |= ch == '\'';
-        control |= is_control(c);
+// A record's keys in declared order: plain values first, then each record as its table.
+template <class R>
+void write_record(Writer& w, const R& record, const RecordSpec<R>& spec) {
+    for (const auto& field : spec.fields)
+        if (!field.table) field.write(w, field.name, record);
+    for (const auto& field : spec.fields) {
+        if (!field.table) continue;
+        w.table(field.name);
+        field.write(w, field.name, record);
     }
-    const auto wrap = [&](char mark) {
-        std::string out(1, mark);
-        out.append(s);
-        out += mark;
-        return out;
-    };
-    if (!backslash && !double_quote && !control) return wrap('"');
-    if (!single_quote && !control) return wrap('\'');
-    std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (is_control(c)) out += fmt::format("\\u{:04X}", c);
-                else out += ch;
-        }
-    }
-    out += '"';
-    return out;
 }
 
-// Widened to 64 bits: the shortest text of the widened value reads back to the same float.
-std::string float_text(float value) {
-    const double d = value;
-    if (std::isnan(d)) return "nan";
-    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-    return util::debug_f64(d);
-}
-
-class Writer {
-public:
-    void member(std::string_view key, bool v) { line(key, v ? "true" : "false"); }
-    void member(std::string_view key, float v) { line(key, float_text(v)); }
-    void member(std::string_view key, std::uint32_t v) { line(key, fmt::format("{}", v)); }
-    void member(std::string_view key, std::uint64_t v) {
-        // TOML integers are signed 64-bit: a larger value could not be read back.
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            fail(fmt::format("out-of-range value for u64 type in `{}`", key));
-        line(key, fmt::format("{}", v));
-    }
-    void member(std::string_view key, const std::string& v) { line(key, string_text(key, v)); }
-    void member(std::string_view key, const std::vector<std::string>& v) {
-        if (v.empty()) return line(key, "[]");
-        std::string text = "[";
-        if (v.size() == 1) {
-            text += string_text(key, v.front());
-        } else {
-            text += '\n';
-            for (const auto& s : v) {
-                text += "    ";
-                text += string_text(key, s);
-                text += ",\n";
-            }
-        }
-        text += ']';
-        line(key, text);
-    }
-    template <class T>
-    void member(std::string_view key, const std::optional<T>& v) {
-        if (v) member(key, *v);
-    }
-
-    void table(std::string_view name) {
-        out_ += "\n[";
-        out_ += name;
-        out_ += "]\n";
-    }
-
-    Result<std::string> finish() {
-        if (error_) return Result<std::string>::failure(*error_);
-        return Result<std::string>::success(std::move(out_));
-    }
-
-private:
-    void line(std::string_view key, std::string_view value) {
-        out_ += key;
-        out_ += " = ";
-        out_ += value;
-        out_ += '\n';
-    }
-    std::string string_text(std::string_view key, const std::string& v) {
-        if (!util::is_valid_utf8(v)) fail(fmt::format("invalid UTF-8 in the value of `{}`", key));
-        return quote(v);
-    }
-    void fail(std::string message) {
-        if (!error_) error_ = std::move(message);
-    }
-
-    std::string out_;
-    std::optional<std::string> error_;
-};
-
-void write_fields(Writer& w, const WindowSettings& r) {
-    w.member("x", r.x);
-    w.member("y", r.y);
-    w.member("width", r.width);
-    w.member("height", r.height);
-    w.member("opacity", r.opacity);
-    w.member("always_on_top", r.always_on_top);
-    w.member("click_through", r.click_through);
-    w.member("compact_mode", r.compact_mode);
-    w.member("fullscreen", r.fullscreen);
-    w.member("selected_monitor_index", r.selected_monitor_index);
-    w.member("monitor_device_name", r.monitor_device_name);
-    w.member("monitor_hardware_id", r.monitor_hardware_id);
-}
-
-void write_fields(Writer& w, const RefreshIntervals& r) {
-    w.member("clock_ms", r.clock_ms);
-    w.member("cpu_gpu_ms", r.cpu_gpu_ms);
-    w.member("network_ms", r.network_ms);
-    w.member("memory_ms", r.memory_ms);
-    w.member("disk_ms", r.disk_ms);
-    w.member("smart_ms", r.smart_ms);
-    w.member("process_ms", r.process_ms);
-}
-
-void write_fields(Writer& w, const AlertThresholds& r) {
-    w.member("enabled", r.enabled);
-    w.member("cpu_temp_warning", r.cpu_temp_warning);
-    w.member("cpu_temp_critical", r.cpu_temp_critical);
-    w.member("gpu_temp_warning", r.gpu_temp_warning);
-    w.member("gpu_temp_critical", r.gpu_temp_critical);
-    w.member("cpu_usage_warning", r.cpu_usage_warning);
-    w.member("gpu_usage_warning", r.gpu_usage_warning);
-    w.member("ram_usage_warning", r.ram_usage_warning);
-    w.member("vram_usage_warning", r.vram_usage_warning);
-    w.member("disk_free_gb_warning", r.disk_free_gb_warning);
-    w.member("battery_low_pct", r.battery_low_pct);
-}
-
-void write_fields(Writer& w, const VisibleModules& r) {
-    w.member("clock", r.clock);
-    w.member("calendar", r.calendar);
-    w.member("cpu", r.cpu);
-    w.member("gpu", r.gpu);
-    w.member("memory", r.memory);
-    w.member("power", r.power);
-    w.member("network", r.network);
-    w.member("disk", r.disk);
-    w.member("processes", r.processes);
-    w.member("fps", r.fps);
-    w.member("battery", r.battery);
-    w.member("uptime", r.uptime);
-}
-
-void write_fields(Writer& w, const SmartSettings& r) {
-    w.member("enabled", r.enabled);
-    w.member("interval_minutes", r.interval_minutes);
-}
+void write_value(Writer& w, std::string_view, const WindowSettings& r) { write_record(w, r, window_spec()); }
+void write_value(Writer& w, std::string_view, const RefreshIntervals& r) { write_record(w, r, refresh_spec()); }
+void write_value(Writer& w, std::string_view, const AlertThresholds& r) { write_record(w, r, alert_spec()); }
+void write_value(Writer& w, std::string_view, const VisibleModules& r) { write_record(w, r, modules_spec()); }
+void write_value(Writer& w, std::string_view, const SmartSettings& r) { write_record(w, r, smart_spec()); }
 
 }  // namespace
 
@@ -540,21 +529,7 @@ Result<WidgetConfig> deserialize(std::string_view toml_text) {
 
 Result<std::string> serialize(const WidgetConfig& config) {
     Writer w;
-    w.member("monitored_disks", config.monitored_disks);
-    w.member("ping_target", config.ping_target);
-    w.member("auto_start", config.auto_start);
-    w.member("render_adapter", config.render_adapter);
-    w.member("show_temperature_graphs", config.show_temperature_graphs);
-    w.table("window");
-    write_fields(w, config.window);
-    w.table("refresh_intervals");
-    write_fields(w, config.refresh_intervals);
-    w.table("alert_thresholds");
-    write_fields(w, config.alert_thresholds);
-    w.table("visible_modules");
-    write_fields(w, config.visible_modules);
-    w.table("smart");
-    write_fields(w, config.smart);
+    write_record(w, config, widget_spec());
     return w.finish();
 }
 

@@ -51,8 +51,12 @@ struct RefreshIntervals {
     bool operator==(const RefreshIntervals&) const = default;
 };
 
-// The drive list is never rebuilt more often than this.
+// The drive list is never rebuilt more often than this: every disk period goes through
+// disk_interval_with_floor (on load, for the collector, and in the collector itself).
 inline constexpr std::uint64_t kMinDiskIntervalMs = 300000;
+constexpr std::uint64_t disk_interval_with_floor(std::uint64_t ms) {
+    return ms < kMinDiskIntervalMs ? kMinDiskIntervalMs : ms;
+}
 
 struct AlertThresholds {
     bool enabled = true;

@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "display/enumeration.h"
 #include "platform/windows/single_instance.h"
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "platform/windows/window.h"
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
@@ -29,7 +29,7 @@ std::vector<std::string> command_line_args() {
     int count = 0;
     const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(vorix::platform::windows::narrow(argv.get()[i]));
+    for (int i = 1; i < count; ++i) args.push_back(vorix::util::narrow(argv.get()[i]));
     return args;
 }
 

@@ -1,5 +1,16 @@
 // Direct3D 12 back end. d3d12.dll and dcomp.dll are loaded at run time so that the program
 // still starts (and falls back to Vulkan) where they are missing.
+//
+// Implemented:
+// [x] device on the first adapter (in power-preference order) that gives feature level 11.0
+// [x] composition swap chain with premultiplied alpha through DirectComposition, else a window
+//     swap chain (opaque); two back buffers, one fence value per frame
+// [x] swap chain follows the client size given each frame (never 0 x 0)
+// [x] RGBA textures in free slots of one shader-visible heap; release gives the slot back
+// [x] d3d12.dll and dcomp.dll loaded at run time
+// [ ] device removal or reset: a failed present is logged once; the device is not made again
+// [ ] recovery after a failed resize: the back end stops drawing
+// [ ] vsync off, tearing, HDR or wide-colour formats: presents with sync interval 1, 8-bit RGBA
 #include <windows.h>
 
 #include <d3d12.h>

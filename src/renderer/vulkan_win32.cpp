@@ -1,6 +1,15 @@
 // Vulkan back end, used when Direct3D 12 cannot start. vulkan-1.dll is loaded at run time from
 // the system folder. Vulkan's Windows surfaces are opaque, so this path draws without per-pixel
 // transparency.
+//
+// Implemented:
+// [x] instance, Win32 surface and device on the physical device the power preference favours
+// [x] FIFO swap chain of two images, rebuilt when out of date, suboptimal or resized
+// [x] RGBA textures as combined image samplers from one descriptor pool; release frees them
+// [x] vulkan-1.dll loaded at run time from the system folder, functions looked up by name
+// [ ] per-pixel transparency (Windows surfaces are opaque)
+// [ ] device loss: a failing frame is logged once and dropped; the device is not made again
+// [ ] validation layers, HDR or present modes other than FIFO
 #include <windows.h>
 
 #define VK_USE_PLATFORM_WIN32_KHR

@@ -1,5 +1,6 @@
 #include "sensors/manager.h"
 
+#include "config/widget_config.h"
 #include "sensors/absent_readers.h"
 #include "sensors/cpu/cpu.h"
 #include "sensors/cpu/topology.h"
@@ -189,7 +190,7 @@ SensorCollectorHandle& SensorCollectorHandle::operator=(SensorCollectorHandle&& 
 
 SensorCollectorHandle start_sensor_collector(std::string ping_target, CollectorIntervals intervals,
                                              CollectorReaders readers) {
-    if (intervals.disk_ms < kMinDiskIntervalMs) intervals.disk_ms = kMinDiskIntervalMs;
+    intervals.disk_ms = config::disk_interval_with_floor(intervals.disk_ms);
     auto [sender, receiver] = util::make_channel<SensorSnapshot>();
     auto running = std::make_shared<std::atomic<bool>>(true);
     std::thread(run_sensor_collector, std::move(sender), std::move(ping_target), running, intervals,

@@ -35,7 +35,6 @@ struct CollectorIntervals {
 
 inline constexpr std::uint64_t kTickMs = 50;
 inline constexpr std::uint64_t kStatusPeriodMs = 1000;
-inline constexpr std::uint64_t kMinDiskIntervalMs = 300000;
 inline constexpr std::size_t kRankingCount = 15;
 
 struct DueGroups {
@@ -149,7 +148,7 @@ private:
 };
 
 // Creates the channel and the flag and starts the detached collector thread. The disk period
-// is raised to at least 300000 ms.
+// is raised to at least config::kMinDiskIntervalMs.
 SensorCollectorHandle start_sensor_collector(std::string ping_target, CollectorIntervals intervals,
                                              CollectorReaders readers);
 

@@ -1,5 +1,4 @@
 // Systems without the Win32 readers: every system reader finds nothing.
-#ifndef _WIN32
 #include "sensors/manager.h"
 
 namespace vorix::sensors::manager {
@@ -7,4 +6,3 @@ namespace vorix::sensors::manager {
 CollectorReaders platform_readers() { return {}; }
 
 }  // namespace vorix::sensors::manager
-#endif

@@ -1,4 +1,5 @@
 #include "util/log.h"
+#include "util/time.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,12 +63,7 @@ std::string timestamp_utc() {
     const auto secs = time_point_cast<seconds>(now);
     const auto micros = duration_cast<microseconds>(now - secs).count();
     const std::time_t t = system_clock::to_time_t(secs);
-    std::tm tm{};
-#if defined(_WIN32)
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
+    const std::tm tm = util::utc_calendar_time(t).value_or(std::tm{});
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900, tm.tm_mon + 1,
                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
 }

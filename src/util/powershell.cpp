@@ -55,8 +55,4 @@ ProcessRequest powershell_request(std::string_view powershell_exe, std::string_v
     return request;
 }
 
-#ifndef _WIN32
-std::string system_powershell_path() { return {}; }
-#endif
-
 }  // namespace vorix::util

@@ -80,21 +80,4 @@ std::u16string environment_block(const std::vector<std::string>& entries) {
     return block;
 }
 
-#ifndef _WIN32
-namespace {
-class UnsupportedRunner final : public ProcessRunner {
-public:
-    ProcessResult run(const ProcessRequest&) override {
-        ProcessResult result;
-        result.error = "child processes are only run on Windows";
-        return result;
-    }
-};
-}  // namespace
-
-std::unique_ptr<ProcessRunner> make_system_process_runner() {
-    return std::make_unique<UnsupportedRunner>();
-}
-#endif
-
 }  // namespace vorix::util

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/fake_frame_context.h"
 #include "support/fake_window_layer.h"
 #include "support/temp_config.h"
@@ -133,7 +133,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 TEST(AppFrame, FirstFrameSetsUpTheWindowItCreatedOnTheSavedMonitor) {
     AppRig rig(on_monitor(1), two_monitors());
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.frame_once();
     EXPECT_EQ(rig.state().main_hwnd, 0x20050u);
     EXPECT_EQ(rig.tray_shared->main_hwnd.load(), 0x20050u);
@@ -153,7 +153,7 @@ TEST(AppFrame, FirstFrameSetsUpTheWindowItCreatedOnTheSavedMonitor) {
 TEST(AppFrame, FirstFrameWithoutAHandleWarnsOnceAndSkipsTheWindowLayer) {
     AppRig rig(on_monitor(0), two_monitors());
     rig.frame.handle = 0;
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.frame_once();
     rig.frame_once();
     EXPECT_TRUE(rig.layer.calls.empty());
@@ -185,11 +185,12 @@ TEST(AppFrame, ClickThroughOnlyWithAWorkingHotKey) {
     {
         AppRig rig(cfg);
         rig.layer.hotkey_ok = false;
-        test::CapturedLog log;
+        vorix::testing::LogLines log;
         rig.frame_once();
         EXPECT_FALSE(contains(rig.layer.calls, "click-through true"));
         EXPECT_FALSE(rig.state().config.window.click_through);
-        EXPECT_TRUE(std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& e) {
             return e.level == log::Level::Warn && e.message.find("Click-through not applied") == 0;
         }));
     }
@@ -277,11 +278,11 @@ TEST(AppFrame, QuitAfterShowMainInOneFrameShutsDownCompletely) {
     rig.state().config.window.opacity = 0.42f;
     rig.tray_sender.send(TrayCommand::Quit);
     rig.tray_sender.send(TrayCommand::ShowMain);
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     const int draws_before = rig.draws;
     rig.frame_once();
     std::vector<std::string> app_lines;
-    for (const auto& e : log.events)
+    for (const auto& e : log.lines())
         if (e.target == kLogTarget) app_lines.push_back(e.message);
     EXPECT_EQ(app_lines, (std::vector<std::string>{
                              "Received tray command: Quit - shutting down application",
@@ -308,7 +309,7 @@ TEST(AppFrame, DestructionOnAnotherPathSavesAndStopsEverything) {
     rig.frame_once();
     rig.state().config.window.opacity = 0.33f;
     rig.layer.calls.clear();
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.app.reset();
     EXPECT_TRUE(contains(log.messages(), "Application dropping/exiting. Saving window state and configuration..."));
     EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"unregister hotkey"}));
@@ -531,7 +532,7 @@ TEST(AppSmart, FirstFrameAsksOnceWhenMonitoringIsOnAndNothingIsHeld) {
         rig.probe_busy->store(c.busy);
         if (c.held) rig.state().smart_by_letter['C'] = {};
         rig.state().last_probe = rig.now;  // the start-up request: the interval has not passed
-        test::CapturedLog log;
+        vorix::testing::LogLines log;
         rig.frame_once();
         EXPECT_EQ(rig.take_requests(), c.requests) << c.enabled << c.busy << c.held;
         EXPECT_EQ(count(log.messages(), "SMART option is enabled on startup"), std::size_t(c.requests));
@@ -544,7 +545,7 @@ TEST(AppSmart, PeriodicRequestAfterTheIntervalAndNeverWhileBusy) {
     ASSERT_EQ(rig.take_requests(), 1);
     const Instant start = rig.now;
 
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.now = start + 299'900ms;
     rig.frame_once();
     EXPECT_EQ(rig.take_requests(), 0);
@@ -573,11 +574,12 @@ TEST(AppSmart, ReportsAreFiledAndRestartTheIntervalErrorsOnlyWarn) {
     const Instant asked = rig.now;
 
     // An error text: one warning, nothing else changes.
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.now = asked + 100s;
     rig.probe_results.send(sensors::disk::fail(std::string("UAC prompt declined")));
     rig.frame_once();
-    EXPECT_TRUE(std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& e) {
         return e.level == log::Level::Warn && e.target == "vorix_system_monitor::app::state" &&
                e.message == "SMART report failed: UAC prompt declined";
     }));

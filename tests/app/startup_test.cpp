@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/temp_config.h"
 
 using namespace vorix;
@@ -242,14 +242,14 @@ std::string graphs_on_config() {
 TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {
     StartupRig rig;
     rig.acquired = false;
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.config_loads, 0);
     EXPECT_FALSE(rig.run_options.has_value());
-    ASSERT_FALSE(log.events.empty());
-    EXPECT_EQ(log.events.front().message, "Starting Vorix System Monitor Widget...");
-    EXPECT_EQ(log.events.back().level, log::Level::Warn);
-    EXPECT_EQ(log.events.back().message,
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().front().message, "Starting Vorix System Monitor Widget...");
+    EXPECT_EQ(log.lines().back().level, log::Level::Warn);
+    EXPECT_EQ(log.lines().back().message,
               "Another instance of Vorix System Monitor is already active. Suppressing duplicate launch and exiting "
               "immediately.");
 }
@@ -282,7 +282,7 @@ TEST(StartupSequence, GraphsOnAndElevatedEnablesTheDriver) {
 TEST(StartupSequence, DeclinedElevationSwitchesTheGraphsOffAndSaves) {
     StartupRig rig;
     rig.dir.write(graphs_on_config());
-    test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.restart_calls, 1);
     EXPECT_FALSE(rig.driver.load());
@@ -336,14 +336,15 @@ TEST(StartupSequence, SmartMonitoringSendsOneProbeRequestBeforeTheWindowOpens) {
         cfg.ping_target = "127.0.0.1";
         cfg.smart.enabled = enabled;
         rig.dir.write(*config::serialize(cfg).value);
-        test::CapturedLog log;
+        vorix::testing::LogLines log;
         EXPECT_EQ(rig.run(), 0);
         int requests = 0;
         while (rig.probe_requests.try_recv()) ++requests;
         EXPECT_EQ(requests, enabled ? 1 : 0);
         ASSERT_TRUE(rig.created_with.has_value());
         EXPECT_EQ(rig.created_with->last_probe.has_value(), enabled);
-        const bool logged = std::any_of(log.events.begin(), log.events.end(), [](const auto& e) {
+        const auto lines = log.lines();
+        const bool logged = std::any_of(lines.begin(), lines.end(), [](const auto& e) {
             return e.target == "vorix_system_monitor::app::state" &&
                    e.message == "SMART monitoring option is ON: triggering immediate background probe at startup...";
         });

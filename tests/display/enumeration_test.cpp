@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::display::enumeration;
 
@@ -115,7 +115,7 @@ TEST(MonitorEnumeration, ListFollowsEnumerationOrderAndLogsEachMonitor) {
     left.device = std::nullopt;  // its EnumDisplayDevicesW call failed
     RawMonitor primary = full_monitor();
 
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     const auto list = build_monitor_list({left, primary});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].index, 1u);
@@ -124,13 +124,13 @@ TEST(MonitorEnumeration, ListFollowsEnumerationOrderAndLogsEachMonitor) {
     EXPECT_EQ(list[1].index, 2u);  // the primary monitor need not come first
     EXPECT_TRUE(list[1].is_primary);
 
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].level, vorix::log::Level::Info);
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::display::enumeration");
-    EXPECT_EQ(log.events[0].message,
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Info);
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::display::enumeration");
+    EXPECT_EQ(log.lines()[0].message,
               "Detected Monitor #1: Name='Display 1', HardwareID='DISPLAY_1', Res=1920x1080, Rate=60Hz, "
               "Primary=false, DPI=96");
-    EXPECT_EQ(log.events[1].message,
+    EXPECT_EQ(log.lines()[1].message,
               "Detected Monitor #2: Name='Dell U2720Q (DisplayPort)', "
               "HardwareID='MONITOR\\DEL4123\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001', Res=2560x1440, "
               "Rate=144Hz, Primary=true, DPI=144");

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "display/enumeration.h"
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::display::enumeration;
 
 TEST(MonitorEnumerationWin32, EveryMonitorIsFilledAndConsistent) {
     enable_per_monitor_dpi_awareness();  // refused once set; what counts is the state after it
     EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     const auto monitors = enumerate_monitors();
     ASSERT_FALSE(monitors.empty());
-    EXPECT_EQ(log.events.size(), monitors.size());
+    EXPECT_EQ(log.lines().size(), monitors.size());
     EXPECT_EQ(static_cast<int>(monitors.size()), GetSystemMetrics(SM_CMONITORS));
 
     int primaries = 0;
@@ -44,7 +44,7 @@ TEST(MonitorEnumerationWin32, EveryMonitorIsFilledAndConsistent) {
             EXPECT_EQ(static_cast<int>(m.rect.width), GetSystemMetrics(SM_CXSCREEN));
             EXPECT_EQ(static_cast<int>(m.rect.height), GetSystemMetrics(SM_CYSCREEN));
         }
-        EXPECT_EQ(log.events[i].message.rfind("Detected Monitor #" + std::to_string(m.index) + ": Name='" + m.name, 0),
+        EXPECT_EQ(log.lines()[i].message.rfind("Detected Monitor #" + std::to_string(m.index) + ": Name='" + m.name, 0),
                   0u);
     }
     EXPECT_EQ(primaries, 1);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::renderer;
 using adapter::AdapterDescription;
@@ -28,15 +28,15 @@ constexpr std::uint64_t MiB = 1ull << 20;
 }  // namespace
 
 TEST(RendererOptions, Direct3D12ThenVulkanOnTheLowPowerAdapter) {
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     const auto options = directx::configure_directx_renderer();
     // The very type the window shell takes.
     const RendererOptions& shell_options = options;
     EXPECT_EQ(shell_options.backends, (std::vector{Backend::Direct3D12, Backend::Vulkan}));
     EXPECT_EQ(shell_options.power_preference, PowerPreference::LowPower);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::renderer::directx");
-    EXPECT_EQ(log.events[0].message,
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::renderer::directx");
+    EXPECT_EQ(log.lines()[0].message,
               "Configuring DirectX 12 rendering pipeline with Intel iGPU (LowPower) preference...");
 }
 
@@ -81,27 +81,27 @@ TEST(AdapterLog, UnreadableAdapterIsSkippedButCounted) {
     adapter::DxgiEnumeration seen;
     seen.adapters = {desc(u"Intel(R) UHD Graphics", 0x8086, 0x9a49, 128 * MiB, 0), std::nullopt,
                      desc(u"NVIDIA GeForce RTX 3050 Laptop GPU", 0x10de, 0x25a2, 4096 * MiB, 0)};
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     const auto list = adapter::log_adapters(seen);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].index, 0u);
     EXPECT_EQ(list[1].index, 2u);
     EXPECT_TRUE(list[0].is_intel_igpu);
     EXPECT_FALSE(list[1].is_intel_igpu);
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::renderer::adapter");
-    EXPECT_EQ(log.events[0].level, vorix::log::Level::Info);
-    EXPECT_EQ(log.events[0].message, adapter::adapter_log_line(list[0]));
-    EXPECT_EQ(log.events[1].message.rfind("DXGI Adapter #2: Name='NVIDIA GeForce RTX 3050 Laptop GPU'", 0), 0u);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::renderer::adapter");
+    EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Info);
+    EXPECT_EQ(log.lines()[0].message, adapter::adapter_log_line(list[0]));
+    EXPECT_EQ(log.lines()[1].message.rfind("DXGI Adapter #2: Name='NVIDIA GeForce RTX 3050 Laptop GPU'", 0), 0u);
 }
 
 TEST(AdapterLog, NoFactoryGivesOneWarningAndNoAdapters) {
     adapter::DxgiEnumeration seen;
     seen.factory_error = "Class not registered (0x80040154)";
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_TRUE(adapter::log_adapters(seen).empty());
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].level, vorix::log::Level::Warn);
-    EXPECT_EQ(log.events[0].message,
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Warn);
+    EXPECT_EQ(log.lines()[0].message,
               "Failed to create DXGIFactory1 for adapter inspection: Class not registered (0x80040154)");
 }

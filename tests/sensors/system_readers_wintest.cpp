@@ -1,9 +1,9 @@
 // The Win32 system readers against the real system (run under Wine in CI): each answers and
-// gives plausible values. Also prints what each reader costs per call.
+// gives plausible values. What each costs is measured by bench/system_readers_bench_win32.cpp.
 #include "sensors/cpu/cpu.h"
 #include "sensors/cpu/topology.h"
 #include "sensors/manager.h"
-#include "sensors/win32/system_readers.h"
+#include "sensors/system_readers_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -11,38 +11,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 using namespace vorix::sensors;
 using namespace std::chrono_literals;
-
-namespace {
-
-std::uint64_t thread_cpu_100ns() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto as_u64 = [](FILETIME f) { return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime; };
-    return as_u64(kernel) + as_u64(user);
-}
-
-struct Cost {
-    double wall_us;
-    double cpu_us;  // this thread's CPU time; coarse, so only meaningful over many calls
-};
-
-template <class F>
-Cost cost_per_call(F&& f, int calls = 200) {
-    const auto cpu_start = thread_cpu_100ns();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = static_cast<double>(thread_cpu_100ns() - cpu_start) / 10.0;
-    return {wall / calls, cpu / calls};
-}
-
-}  // namespace
 
 TEST(Win32Readers, ProcessorTimesClocksBrandAndTopology) {
     const auto reader = win32::make_processor_reader();
@@ -152,77 +125,4 @@ TEST(Win32Readers, CollectorRunsOnTheSystemReaders) {
     EXPECT_GT(last->memory.total_gb, 0.0f);
     EXPECT_FALSE(last->network.interface.empty());
     EXPECT_FALSE(last->uptime.text.empty());
-}
-
-// Cost of each Win32 reader per call (printed, not asserted: Wine's figures are not Windows').
-TEST(Win32Readers, PerReaderCost) {
-    const auto processor = win32::make_processor_reader();
-    const auto memory = win32::make_memory_reader();
-    const auto interfaces = win32::make_interface_reader();
-    const auto ticks = win32::make_tick_source();
-    const auto power_status = win32::make_power_status_reader();
-    const auto displays = win32::make_display_reader();
-    const auto echo = win32::make_echo_sender();
-    cpu::CpuList cpus(*processor);
-
-    struct Row { const char* name; Cost cost; };
-    const Row rows[] = {
-        {"processor times", cost_per_call([&] { processor->read_times(); }, 2000)},
-        {"processor clocks", cost_per_call([&] { processor->read_mhz(); }, 2000)},
-        {"CPU list refresh (times + clocks)", cost_per_call([&] { cpus.refresh(); }, 2000)},
-        {"topology records (once per run)", cost_per_call([&] { processor->read_core_records(); }, 200)},
-        {"memory status", cost_per_call([&] { memory->read(); }, 2000)},
-        {"interface table (+ cached addresses)", cost_per_call([&] { interfaces->read(); }, 100)},
-        {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks); }, 2000)},
-        {"power status", cost_per_call([&] { power_status->read(); }, 2000)},
-        {"display modes", cost_per_call([&] { displays->read(); }, 500)},
-        {"ICMP echo 127.0.0.1", cost_per_call([&] { network::ping_host(*echo, "127.0.0.1"); }, 100)},
-        {"50 ms sleep (one idle tick)", cost_per_call([] { std::this_thread::sleep_for(50ms); }, 20)},
-    };
-    std::printf("[ cost ] %-38s %12s %12s\n", "reader", "wall us/call", "CPU us/call");
-    for (const auto& row : rows) {
-        std::printf("[ cost ] %-38s %12.1f %12.1f\n", row.name, row.cost.wall_us, row.cost.cpu_us);
-    }
-}
-
-// The collector's own load at the default periods: process CPU time over a run of
-// VORIX_COLLECTOR_LOAD_SECONDS seconds (skipped when unset; a manual measurement).
-// VORIX_COLLECTOR_LOAD_WITHOUT lists readers to leave out (processor, memory, interfaces, echo,
-// ticks, power, displays, temperature, gpu, processes) to see what each one adds.
-TEST(Win32Readers, CollectorLoadAtDefaultPeriods) {
-    const char* env = std::getenv("VORIX_COLLECTOR_LOAD_SECONDS");
-    if (!env || std::atoi(env) <= 0) GTEST_SKIP() << "set VORIX_COLLECTOR_LOAD_SECONDS to measure";
-    const int seconds = std::atoi(env);
-    const auto cpu_100ns = [] {
-        FILETIME created, exited, kernel, user;
-        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-        const auto as_u64 = [](FILETIME f) { return (std::uint64_t{f.dwHighDateTime} << 32) | f.dwLowDateTime; };
-        return as_u64(kernel) + as_u64(user);
-    };
-    auto readers = manager::platform_readers();
-    const std::string without = std::getenv("VORIX_COLLECTOR_LOAD_WITHOUT") ? std::getenv("VORIX_COLLECTOR_LOAD_WITHOUT") : "";
-    const auto drop = [&](const char* name, auto& reader) {
-        if (without.find(name) != std::string::npos) reader.reset();  // the collector fills in an absent reader
-    };
-    drop("processor", readers.processor);
-    drop("memory", readers.memory);
-    drop("interfaces", readers.interfaces);
-    drop("echo", readers.echo);
-    drop("ticks", readers.ticks);
-    drop("power", readers.power_status);
-    drop("displays", readers.displays);
-    drop("temperature", readers.cpu_temperature);
-    drop("gpu", readers.gpu);
-    drop("processes", readers.processes);
-    auto handle = manager::start_sensor_collector("127.0.0.1", manager::CollectorIntervals{}, std::move(readers));
-    ASSERT_TRUE(handle.snapshot_receiver.recv_for(10s));  // set-up done, first snapshot out
-    const auto cpu_start = cpu_100ns();
-    const auto wall_start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));  // one wait: this thread adds nothing
-    int snapshots = 0;
-    while (handle.snapshot_receiver.try_recv()) ++snapshots;
-    const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    const double cpu_s = static_cast<double>(cpu_100ns() - cpu_start) / 1e7;
-    std::printf("[ load ] %d snapshots in %.1f s; process CPU %.3f s = %.3f %% of one core\n", snapshots, wall_s,
-                cpu_s, 100.0 * cpu_s / wall_s);
 }

@@ -1,4 +1,4 @@
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
 #include "ui/character.h"
@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 namespace ch = vorix::ui::character;
 using vorix::log::Level;
-using vorix::test::CapturedLog;
+using vorix::testing::LogLines;
 using vorix::testing::FakeFrameContext;
 using vorix::testing::HeadlessUi;
 
@@ -198,17 +198,17 @@ struct CharacterDraw : ::testing::Test {
 };
 
 TEST_F(CharacterDraw, BuiltInPictureWhenNoFileExists) {
-    CapturedLog log;
+    LogLines log;
     draw();
     ASSERT_EQ(registry.registrations.size(), 1u);
     EXPECT_EQ(registry.registrations[0].name, "character_ketta");
     EXPECT_EQ(registry.registrations[0].width, 683u);
     EXPECT_EQ(registry.registrations[0].height, 1024u);
     ASSERT_TRUE(texture);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].level, Level::Info);
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::ui::character");
-    EXPECT_EQ(log.events[0].message, "Successfully registered character texture: 683x1024");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, Level::Info);
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::ui::character");
+    EXPECT_EQ(log.lines()[0].message, "Successfully registered character texture: 683x1024");
 
     const Quad q = image_quad();
     ASSERT_TRUE(q.found);
@@ -220,13 +220,13 @@ TEST_F(CharacterDraw, BuiltInPictureWhenNoFileExists) {
     // Later frames only draw.
     draw();
     EXPECT_EQ(registry.registrations.size(), 1u);
-    EXPECT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(image_quad().found);
 }
 
 TEST_F(CharacterDraw, ExternalFileTakesPrecedence) {
     write_bytes(dir / "assets/character/ketta.png", read_bytes(kDataDir / "character/wide_rgb_1000x500.png"));
-    CapturedLog log;
+    LogLines log;
     draw();
     ASSERT_EQ(registry.registrations.size(), 1u);
     EXPECT_EQ(registry.registrations[0].width, 1000u);
@@ -243,65 +243,65 @@ TEST_F(CharacterDraw, ExternalFileTakesPrecedence) {
     write_bytes(dir / "assets/character/ketta.png", png_header(1, 1));
     draw();
     EXPECT_EQ(registry.registrations.size(), 1u);
-    EXPECT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(CharacterDraw, UndecodableFileDrawsNothingAndIsTriedAgain) {
     const std::vector<std::uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
     write_bytes(dir / "assets/character/ketta.png", junk);
-    CapturedLog log;
+    LogLines log;
     draw();
     EXPECT_TRUE(registry.registrations.empty());
     EXPECT_FALSE(texture);
     EXPECT_FALSE(image_quad().found);
     EXPECT_EQ(reserved.y, 0.0f);
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].level, Level::Info);
-    EXPECT_EQ(log.events[1].level, Level::Error);
-    EXPECT_EQ(log.events[1].message.rfind("Failed to decode character PNG image: ", 0), 0u);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, Level::Info);
+    EXPECT_EQ(log.lines()[1].level, Level::Error);
+    EXPECT_EQ(log.lines()[1].message.rfind("Failed to decode character PNG image: ", 0), 0u);
 
     draw();  // read and logged again
-    EXPECT_EQ(log.events.size(), 4u);
+    EXPECT_EQ(log.lines().size(), 4u);
     EXPECT_FALSE(texture);
 }
 
 TEST_F(CharacterDraw, AbsurdDimensionsAreRefusedBeforeDecoding) {
     write_bytes(dir / "assets/character/ketta.png", png_header(200000, 200000, std::vector<std::uint8_t>(64, 0)));
-    CapturedLog log;
+    LogLines log;
     draw();
     EXPECT_TRUE(registry.registrations.empty());
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[1].level, Level::Error);
-    EXPECT_EQ(log.events[1].message.rfind("Failed to decode character PNG image: LimitsExceeded: image of "
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[1].level, Level::Error);
+    EXPECT_EQ(log.lines()[1].message.rfind("Failed to decode character PNG image: LimitsExceeded: image of "
                                           "200000x200000 pixels",
                                           0),
               0u)
-        << log.events[1].message;
+        << log.lines()[1].message;
 }
 
 TEST_F(CharacterDraw, OversizedFileIsNotReadAndTheBuiltInPictureIsUsed) {
     fs::create_directories(dir / "assets/character");
     { std::ofstream(dir / "assets/character/ketta.png", std::ios::binary) << "x"; }
     fs::resize_file(dir / "assets/character/ketta.png", ch::kMaxFileBytes + 1);
-    CapturedLog log;
+    LogLines log;
     draw();
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].level, Level::Error);
-    EXPECT_EQ(log.events[0].message,
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, Level::Error);
+    EXPECT_EQ(log.lines()[0].message,
               "Failed to read external character image: FileTooLarge: 33554433 bytes, more than the limit of "
               "33554432 bytes, falling back to embedded asset");
-    EXPECT_EQ(log.events[1].message, "Successfully registered character texture: 683x1024");
+    EXPECT_EQ(log.lines()[1].message, "Successfully registered character texture: 683x1024");
     ASSERT_EQ(registry.registrations.size(), 1u);
     EXPECT_EQ(registry.registrations[0].width, 683u);
 }
 
 TEST_F(CharacterDraw, UnreadableFileFallsBackToTheBuiltInPicture) {
     fs::create_directories(dir / "assets/character/ketta.png");  // a folder of that name
-    CapturedLog log;
+    LogLines log;
     draw();
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.events[0].level, Level::Error);
-    const std::string& m = log.events[0].message;
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, Level::Error);
+    const std::string m = log.lines()[0].message;
     EXPECT_EQ(m.rfind("Failed to read external character image: ", 0), 0u) << m;
     EXPECT_NE(m.find("(os error "), std::string::npos) << m;
     EXPECT_NE(m.find(", falling back to embedded asset"), std::string::npos) << m;
@@ -310,7 +310,7 @@ TEST_F(CharacterDraw, UnreadableFileFallsBackToTheBuiltInPicture) {
 }
 
 TEST_F(CharacterDraw, OpacityTintsButKeepsTheSpace) {
-    CapturedLog log;
+    LogLines log;
     draw(0.5f);
     EXPECT_EQ(image_quad().alpha, 127);
     draw(1.5f);
@@ -326,12 +326,12 @@ TEST_F(CharacterDraw, OpacityTintsButKeepsTheSpace) {
 
 TEST_F(CharacterDraw, FailedUploadLeavesTheSlotEmpty) {
     registry.fail = true;
-    CapturedLog log;
+    LogLines log;
     draw();
     EXPECT_FALSE(texture);
     EXPECT_FALSE(image_quad().found);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].level, Level::Error);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, Level::Error);
     registry.fail = false;
     draw();
     EXPECT_TRUE(texture);
@@ -340,12 +340,12 @@ TEST_F(CharacterDraw, FailedUploadLeavesTheSlotEmpty) {
 
 TEST_F(CharacterDraw, NothingIsUploadedOutsideAFrameContext) {
     installed.reset();
-    CapturedLog log;
+    LogLines log;
     draw();
     EXPECT_FALSE(texture);
     EXPECT_TRUE(registry.registrations.empty());
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].message, "Failed to register character texture: 683x1024 (no frame context)");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "Failed to register character texture: 683x1024 (no frame context)");
 }
 
 }  // namespace

@@ -40,8 +40,16 @@ struct CompactFrame : ::testing::Test {
     bool compact_mode = true;
 
     void body() {
-        hud::draw_compact_hud("09:05:07", "46°C", "--°C", 1280.0f, 720.0f, compact_mode, 7.4f, 15.9f, 7.94f,
-                              55.0f, "12.0 Mbps", "1.0 Kbps");
+        const hud::CompactHudValues values{.time_text = "09:05:07",
+                                           .cpu_temp_text = "46°C",
+                                           .gpu_temp_text = "--°C",
+                                           .cpu_usage = 7.4f,
+                                           .gpu_usage = 55.0f,
+                                           .memory_used_gb = 7.94f,
+                                           .memory_total_gb = 15.9f,
+                                           .download_text = "12.0 Mbps",
+                                           .upload_text = "1.0 Kbps"};
+        hud::draw_compact_hud(values, 1280.0f, 720.0f, compact_mode);
     }
     void draw() { ui.frame([&] { body(); }); }
     const tk::DrawRecord& text(std::string_view t) const {

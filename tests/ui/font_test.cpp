@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "ui/toolkit/fonts.h"
 
 using namespace vorix::ui::font;
@@ -41,7 +41,7 @@ ImFont* find(FontFamily family, float size) {
 
 TEST(Fonts, FirstReadableJapaneseFontLeadsTheProportionalFamily) {
     const std::vector<unsigned char> bytes{1, 2, 3};
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     auto d = build_font_definitions(reader({{"C:\\Windows\\Fonts\\meiryo.ttc", bytes},
                                             {"C:\\Windows\\Fonts\\msgothic.ttc", bytes},
                                             {"C:\\Windows\\Fonts\\seguiemj.ttf", bytes}}));
@@ -60,14 +60,14 @@ TEST(Fonts, FirstReadableJapaneseFontLeadsTheProportionalFamily) {
 }
 
 TEST(Fonts, WithoutSystemFontsTheDefaultsStayAfterOneWarning) {
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     auto d = build_font_definitions(reader({}));
     EXPECT_EQ(d.proportional, default_font_definitions().proportional);
     EXPECT_EQ(d.monospace, default_font_definitions().monospace);
     EXPECT_TRUE(d.font_data.empty());
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].level, vorix::log::Level::Warn);
-    EXPECT_EQ(log.events[0].message, "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Warn);
+    EXPECT_EQ(log.lines()[0].message, "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.");
 }
 
 // The interface's Japanese texts render at every size, and outside text gets the common set.

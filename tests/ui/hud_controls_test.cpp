@@ -1,6 +1,6 @@
 // The HUD's own controls as a user drives them: the settings panel's slider, auto-start switch
 // and buttons, and the windowed frame's title bar.
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/hud_rig.h"
 #include "ui/hud/palette.h"
 #include "ui/hud/settings_controls.h"
@@ -109,13 +109,13 @@ TEST_F(SettingsPanel, AutoStartSwitchCallsTheSetterOncePerChange) {
 }
 
 TEST_F(SettingsPanel, AutoStartFailureIsLoggedAndTheSwitchGoesBackOff) {
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     rig.auto_start_error = "Failed to open registry key: WIN32_ERROR(5)";
     rig.click("Windows Auto Start");
     EXPECT_EQ(rig.auto_start_calls, std::vector<bool>{true});
     EXPECT_FALSE(rig.state.config.auto_start);
     std::vector<std::string> warnings;
-    for (const auto& e : log.events)
+    for (const auto& e : log.lines())
         if (e.level == vorix::log::Level::Warn && e.target == hud::kSettingsLogTarget) warnings.push_back(e.message);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("WIN32_ERROR(5)"), std::string::npos);

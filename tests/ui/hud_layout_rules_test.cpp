@@ -63,10 +63,7 @@ TEST(CompactTexts, TemperatureAndTime) {
     for (const SensorF32& none : {SensorF32::not_available(), SensorF32::error("x"),
                                   SensorF32::admin_required(), SensorF32::loading()})
         EXPECT_EQ(hud::compact_temperature_text(none), "--°C");
-    std::tm t{};
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
+    const hud::LocalDateTime t = hud::make_local_date_time(2024, 3, 15, 9, 5, 7);
     EXPECT_EQ(hud::compact_time_text(t), "09:05:07");
 }
 

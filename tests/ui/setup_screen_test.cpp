@@ -1,6 +1,6 @@
 // The setup screen as a user drives it: choosing a monitor, the ways out, the apply flag, the
 // opacity, SMART and temperature-graph controls.
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/hud_rig.h"
 #include "ui/hud/palette.h"
 #include "ui/setup/monitor_selection.h"
@@ -269,13 +269,13 @@ TEST(SetupClosing, AsksForTheFirstSmartReportOnlyWhenNoneIsHeldOrRunning) {
         ProbeChannel probe(rig.state);
         *probe.busy = c.busy;
         const auto last_probe = rig.state.last_probe;
-        vorix::test::CapturedLog log;
+        vorix::testing::LogLines log;
         rig.click("✕ 閉じる");
         EXPECT_FALSE(rig.state.show_setup) << c.name;
         EXPECT_EQ(probe.taken(), c.requests) << c.name;
         EXPECT_EQ(rig.state.last_probe, last_probe) << c.name;
         std::vector<std::string> lines;
-        for (const auto& e : log.events)
+        for (const auto& e : log.lines())
             if (e.target == setup::kLogTarget) lines.push_back(e.message);
         EXPECT_EQ(lines, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{}) << c.name;
         ASSERT_TRUE(rig.saved().has_value()) << c.name;
@@ -327,13 +327,13 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
         rig.restart_started = c.restart_started;
         scroll_to_the_end(rig);
         EXPECT_TRUE(rig.shows(kOffNote)) << c.name;
-        vorix::test::CapturedLog log;
+        vorix::testing::LogLines log;
         rig.click(kSwitch);
         EXPECT_EQ(rig.restarts, c.restarts) << c.name;
         EXPECT_EQ(rig.state.config.show_temperature_graphs, c.graphs) << c.name;
         EXPECT_EQ(rig.driver.load(), c.driver) << c.name;
         std::vector<std::string> lines;
-        for (const auto& e : log.events)
+        for (const auto& e : log.lines())
             if (e.target == setup::kLogTarget) lines.push_back(e.message);
         EXPECT_EQ(lines, c.log) << c.name;
         ASSERT_TRUE(rig.saved().has_value()) << c.name;

@@ -9,7 +9,7 @@
 
 #include "platform/windows/tray.h"
 #include "platform/windows/window_layer.h"
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "util/log.h"
 #include "util/system_error.h"
 
@@ -20,7 +20,7 @@ static_assert(sizeof(NOTIFYICONDATAW) == 976, "the notification data the shell e
 
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-using platform::windows::widen;
+using util::widen;
 
 NOTIFYICONDATAW icon_data(HWND tray, HICON icon) {
     NOTIFYICONDATAW data{};

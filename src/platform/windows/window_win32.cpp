@@ -1,5 +1,17 @@
 // Win32 implementation of the window shell: window creation from NativeOptions, the message
 // loop with frame pacing, input queuing for Dear ImGui 1.86, and the frame commands.
+//
+// Implemented:
+// [x] borderless or framed window from NativeOptions: topmost, tool window or taskbar entry,
+//     no redirection bitmap when a composition swap chain draws
+// [x] the first renderer back end that starts, in the configured order
+// [x] message loop with frame pacing; mouse, key, text and hot-key input queued one transition
+//     per frame for Dear ImGui 1.86
+// [x] frame commands: close and cancel close, show/hide, focus, move, inner size, drag, repaint
+// [x] minimum inner size, layered-window opacity when click-through sets WS_EX_LAYERED
+// [x] textures registered by name through the running back end
+// [ ] resizing on WM_DPICHANGED: sizes stay in pixels on another monitor
+// [ ] IME composition window, clipboard, gamepads, touch and pen input
 #include <windows.h>
 #include <windowsx.h>
 
@@ -19,7 +31,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_input.h"
 #include "renderer/backend_win32.h"
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "util/log.h"
 #include "util/system_error.h"
 
@@ -29,6 +41,7 @@ namespace vorix::platform::windows {
 namespace {
 
 using Clock = FramePacer::Clock;
+using util::widen;
 
 std::function<void()>& session_end_handler() {
     static std::function<void()> handler;

@@ -268,12 +268,4 @@ SensorValue<float> read_cpu_temperature() { return system_driver().read(temperat
 
 void shutdown_temperature_driver() { system_driver().shutdown(); }
 
-#ifndef _WIN32
-DriverPlatform system_driver_platform() {
-    DriverPlatform platform;
-    platform.image = [] { return bundled_driver_image(); };
-    return platform;
-}
-#endif
-
 }  // namespace vorix::sensors::cpu::temperature

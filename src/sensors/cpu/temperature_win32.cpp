@@ -2,7 +2,7 @@
 // service control manager, the WinRing0 device's I/O controls, the shared PCI mutex and CPUID.
 #include "sensors/cpu/temperature_win32.h"
 
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "util/handle_win32.h"
 
 #include <windows.h>
@@ -16,9 +16,9 @@
 namespace vorix::sensors::cpu::temperature {
 namespace {
 
-using platform::windows::narrow;
+using util::narrow;
 using util::os_error_text;
-using platform::windows::widen;
+using util::widen;
 
 // The file must be a plain file with one name: no link planted in its place.
 bool is_plain_file(HANDLE file) {

@@ -1,3 +1,11 @@
+// Device I/O on Windows: the DeviceOpener and Device of device_io.h over CreateFileW and
+// DeviceIoControl.
+//
+// Implemented:
+// [x] open by path (UTF-8, e.g. \\.\PhysicalDriveN) with the access asked for, shared read/write
+// [x] synchronous DeviceIoControl with the caller's buffers; the error code of every call
+// [ ] overlapped I/O or time limits: a call blocks until the driver answers
+// [ ] reads and writes of sectors (only I/O controls)
 #include "sensors/disk/device_io.h"
 
 #include "util/handle_win32.h"

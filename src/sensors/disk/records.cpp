@@ -1,4 +1,5 @@
 #include "sensors/disk/records.h"
+#include "util/time.h"
 
 #include <ctime>
 
@@ -63,12 +64,7 @@ std::string ProviderError::text() const {
 
 std::string local_timestamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#if defined(_WIN32)
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
+    const std::tm tm = util::local_calendar_time(now).value_or(std::tm{});
     char buf[16];
     const std::size_t n = std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
     return std::string(buf, n);

@@ -13,7 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
+#include <type_traits>
+#include <vector>
 
 namespace vorix::sensors::disk {
 
@@ -77,16 +80,6 @@ public:
     void value_f32(float v) { out += report::format_f32(v); }
     void null() { out += "null"; }
 
-    template <class T>
-    void opt_u(const std::optional<T>& v) {
-        if (v) value_u64(*v);
-        else null();
-    }
-    void opt_f32(const std::optional<float>& v) {
-        if (v) value_f32(*v);
-        else null();
-    }
-
     template <class T, class F>
     void array(const std::vector<T>& items, F&& each) {
         if (items.empty()) {
@@ -120,53 +113,17 @@ private:
     }
 };
 
-void write_diagnostic(Writer& w, const ProviderDiagnostic& d) {
-    w.open_object();
-    w.key("provider_name"), w.value_string(d.provider_name);
-    w.key("result"), w.value_string(d.result);
-    w.key("win32_error"), w.value_u64(d.win32_error);
-    w.key("info_count"), w.opt_u(d.info_count);
-    w.key("attribute_id"), w.opt_u(d.attribute_id);
-    w.key("raw_value"), w.opt_u(d.raw_value);
-    w.key("temperature_c"), w.opt_f32(d.temperature_c);
-    w.key("scsi_op_code"), w.opt_u(d.scsi_op_code);
-    w.key("ata_command"), w.opt_u(d.ata_command);
-    w.key("feature"), w.opt_u(d.feature);
-    w.key("data_transfer_length"), w.opt_u(d.data_transfer_length);
-    w.key("scsi_status"), w.opt_u(d.scsi_status);
-    w.key("sense_key"), w.opt_u(d.sense_key);
-    w.key("asc"), w.opt_u(d.asc);
-    w.key("ascq"), w.opt_u(d.ascq);
-    w.key("detail"), w.value_string(d.detail);
-    w.close_object();
-}
+class Reader;
 
-void write_disk(Writer& w, const DiskHealthData& d) {
-    w.open_object();
-    w.key("physical_drive"), w.value_u64(d.physical_drive);
-    w.key("drive_letters"), w.array(d.drive_letters, [&](DriveLetter c) { w.value_string(drive_letter_text(c)); });
-    w.key("model"), w.value_string(d.model);
-    w.key("serial_number"), w.value_string(d.serial_number);
-    w.key("firmware_revision"), w.value_string(d.firmware_revision);
-    w.key("bus_type"), w.value_string(d.bus_type);
-    w.key("vid"), w.opt_u(d.vid);
-    w.key("pid"), w.opt_u(d.pid);
-    w.key("bridge_vendor"), w.value_string(d.bridge_vendor);
-    w.key("internal_protocol"), w.value_string(d.internal_protocol);
-    w.key("provider_name"), w.value_string(d.provider_name);
-    w.key("health_status"), w.value_string(report_name(d.health_status));
-    w.key("temperature_celsius"), w.opt_f32(d.temperature_celsius);
-    w.key("temperature_sensors"), w.array(d.temperature_sensors, [&](float v) { w.value_f32(v); });
-    w.key("wear_percentage"), w.opt_u(d.wear_percentage);
-    w.key("critical_warning"), w.opt_u(d.critical_warning);
-    w.key("raw_temperature"), w.opt_u(d.raw_temperature);
-    w.key("diagnostic_log"), w.array(d.diagnostic_log, [&](const std::string& s) { w.value_string(s); });
-    w.key("provider_diagnostics"), w.array(d.provider_diagnostics, [&](const ProviderDiagnostic& p) {
-        write_diagnostic(w, p);
-    });
-    w.key("timestamp"), w.value_string(d.timestamp);
-    w.close_object();
-}
+// One member of a record in the report: its key, whether a reader requires it, and how the writer
+// and the reader handle its value. Each record's table gives its members in the file's key order.
+template <class R>
+struct Field {
+    std::string_view key;
+    bool required;
+    void (*write)(Writer&, const R&);
+    void (*read)(Reader&, R&);
+};
 
 }  // namespace
 
@@ -214,17 +171,6 @@ std::string report::format_f32(float value) {
     return out;
 }
 
-std::string DiskSensorReport::serialize() const {
-    Writer w;
-    w.open_object();
-    w.key("timestamp"), w.value_string(timestamp);
-    w.key("is_elevated"), w.value_bool(is_elevated);
-    w.key("disks"), w.array(disks, [&](const DiskHealthData& d) { write_disk(w, d); });
-    w.key("logs"), w.array(logs, [&](const std::string& s) { w.value_string(s); });
-    w.close_object();
-    return std::move(w.out);
-}
-
 // ------------------------------------------------------------------------------------ reader
 namespace {
 
@@ -241,99 +187,10 @@ class Reader {
 public:
     explicit Reader(std::string_view s) : s_(s) {}
 
-    DiskSensorReport report() {
-        DiskSensorReport r;
-        static constexpr std::array<std::string_view, 4> kFields{"timestamp", "is_elevated", "disks", "logs"};
-        read_record(kFields, 0b1111, [&](std::size_t field) {
-            switch (field) {
-                case 0: r.timestamp = string(); break;
-                case 1: r.is_elevated = boolean(); break;
-                case 2: array([&] { r.disks.push_back(disk()); }); break;
-                case 3: array([&] { r.logs.push_back(string()); }); break;
-            }
-        });
-        ws();
-        if (pos_ != s_.size()) raise("trailing characters after the report", pos_);
-        return r;
-    }
-
-private:
-    std::string_view s_;
-    std::size_t pos_ = 0;
-    int depth_ = 0;
-
-    // ---- records
-
-    DiskHealthData disk() {
-        DiskHealthData d;
-        static constexpr std::array<std::string_view, 20> kFields{
-            "physical_drive", "drive_letters",    "model",          "serial_number",        "firmware_revision",
-            "bus_type",       "vid",              "pid",            "bridge_vendor",        "internal_protocol",
-            "provider_name",  "health_status",    "temperature_celsius", "temperature_sensors", "wear_percentage",
-            "critical_warning", "raw_temperature", "diagnostic_log", "provider_diagnostics", "timestamp"};
-        // Optional: vid, pid, temperature_celsius, wear_percentage, critical_warning, raw_temperature.
-        constexpr uint32_t kRequired = 0xFFFFF & ~((1u << 6) | (1u << 7) | (1u << 12) | (1u << 14) | (1u << 15) | (1u << 16));
-        read_record(kFields, kRequired, [&](std::size_t field) {
-            switch (field) {
-                case 0: d.physical_drive = unsigned_value<uint32_t>(); break;
-                case 1: array([&] { d.drive_letters.push_back(letter()); }); break;
-                case 2: d.model = string(); break;
-                case 3: d.serial_number = string(); break;
-                case 4: d.firmware_revision = string(); break;
-                case 5: d.bus_type = string(); break;
-                case 6: d.vid = optional_unsigned<uint16_t>(); break;
-                case 7: d.pid = optional_unsigned<uint16_t>(); break;
-                case 8: d.bridge_vendor = string(); break;
-                case 9: d.internal_protocol = string(); break;
-                case 10: d.provider_name = string(); break;
-                case 11: d.health_status = health(); break;
-                case 12: d.temperature_celsius = optional_f32(); break;
-                case 13: array([&] { d.temperature_sensors.push_back(f32()); }); break;
-                case 14: d.wear_percentage = optional_unsigned<uint8_t>(); break;
-                case 15: d.critical_warning = optional_unsigned<uint8_t>(); break;
-                case 16: d.raw_temperature = optional_unsigned<uint32_t>(); break;
-                case 17: array([&] { d.diagnostic_log.push_back(string()); }); break;
-                case 18: array([&] { d.provider_diagnostics.push_back(diagnostic()); }); break;
-                case 19: d.timestamp = string(); break;
-            }
-        });
-        return d;
-    }
-
-    ProviderDiagnostic diagnostic() {
-        ProviderDiagnostic p;
-        static constexpr std::array<std::string_view, 16> kFields{
-            "provider_name", "result",      "win32_error", "info_count", "attribute_id",        "raw_value",
-            "temperature_c", "scsi_op_code", "ata_command", "feature",    "data_transfer_length", "scsi_status",
-            "sense_key",     "asc",          "ascq",        "detail"};
-        constexpr uint32_t kRequired = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 15);
-        read_record(kFields, kRequired, [&](std::size_t field) {
-            switch (field) {
-                case 0: p.provider_name = string(); break;
-                case 1: p.result = string(); break;
-                case 2: p.win32_error = unsigned_value<uint32_t>(); break;
-                case 3: p.info_count = optional_unsigned<uint32_t>(); break;
-                case 4: p.attribute_id = optional_unsigned<uint8_t>(); break;
-                case 5: p.raw_value = optional_unsigned<uint64_t>(); break;
-                case 6: p.temperature_c = optional_f32(); break;
-                case 7: p.scsi_op_code = optional_unsigned<uint8_t>(); break;
-                case 8: p.ata_command = optional_unsigned<uint8_t>(); break;
-                case 9: p.feature = optional_unsigned<uint8_t>(); break;
-                case 10: p.data_transfer_length = optional_unsigned<uint32_t>(); break;
-                case 11: p.scsi_status = optional_unsigned<uint8_t>(); break;
-                case 12: p.sense_key = optional_unsigned<uint8_t>(); break;
-                case 13: p.asc = optional_unsigned<uint8_t>(); break;
-                case 14: p.ascq = optional_unsigned<uint8_t>(); break;
-                case 15: p.detail = string(); break;
-            }
-        });
-        return p;
-    }
-
-    // Reads one object: members in any order, each known key at most once, unknown keys
-    // skipped; fails at the closing brace when a required field is missing.
-    template <std::size_t N, class F>
-    void read_record(const std::array<std::string_view, N>& fields, uint32_t required, F&& on_field) {
+    // Reads one object into `out`: members in any order, each known key at most once, unknown
+    // keys skipped; fails at the closing brace when a required field is missing.
+    template <class R, std::size_t N>
+    void read_record(const std::array<Field<R>, N>& fields, R& out) {
         ws();
         expect_start('{', "a JSON object");
         enter();
@@ -351,13 +208,13 @@ private:
                 ws();
                 std::size_t field = N;
                 for (std::size_t i = 0; i < N; ++i)
-                    if (fields[i] == key) field = i;
+                    if (fields[i].key == key) field = i;
                 if (field == N) {
                     skip_value();
                 } else {
                     if (seen[field]) raise(fmt::format("duplicate field `{}`", key), key_at);
                     seen[field] = true;
-                    on_field(field);
+                    fields[field].read(*this, out);
                 }
                 ws();
                 if (peek() == ',') {
@@ -369,9 +226,15 @@ private:
             }
         }
         for (std::size_t i = 0; i < N; ++i)
-            if ((required >> i & 1u) && !seen[i]) raise(fmt::format("missing field `{}`", fields[i]), pos_);
+            if (fields[i].required && !seen[i]) raise(fmt::format("missing field `{}`", fields[i].key), pos_);
         ++pos_;  // '}'
         leave();
+    }
+
+    // After the document's value: nothing but white space may follow.
+    void finish() {
+        ws();
+        if (pos_ != s_.size()) raise("trailing characters after the report", pos_);
     }
 
     template <class F>
@@ -715,7 +578,150 @@ private:
         if (++depth_ > report::kMaxNestingDepth) raise("nesting too deep", pos_);
     }
     void leave() { --depth_; }
+
+private:
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
 };
+
+// ------------------------------------------------------------------------------------ values
+// One overload per value type of the records, for each direction.
+
+void write_value(Writer& w, const std::string& v) { w.value_string(v); }
+void write_value(Writer& w, bool v) { w.value_bool(v); }
+void write_value(Writer& w, float v) { w.value_f32(v); }
+void write_value(Writer& w, DriveLetter letter) { w.value_string(drive_letter_text(letter)); }
+void write_value(Writer& w, HealthStatus v) { w.value_string(report_name(v)); }
+template <class T>
+    requires std::is_unsigned_v<T> && (!std::is_same_v<T, bool>)
+void write_value(Writer& w, T v) {
+    w.value_u64(v);
+}
+void write_value(Writer& w, const ProviderDiagnostic& v);
+void write_value(Writer& w, const DiskHealthData& v);
+template <class T>
+void write_value(Writer& w, const std::optional<T>& v) {
+    if (v) write_value(w, *v);
+    else w.null();
+}
+template <class T>
+void write_value(Writer& w, const std::vector<T>& items) {
+    w.array(items, [&](const T& item) { write_value(w, item); });
+}
+
+void read_value(Reader& r, std::string& v) { v = r.string(); }
+void read_value(Reader& r, bool& v) { v = r.boolean(); }
+void read_value(Reader& r, float& v) { v = r.f32(); }
+void read_value(Reader& r, DriveLetter& letter) { letter = r.letter(); }
+void read_value(Reader& r, HealthStatus& v) { v = r.health(); }
+template <class T>
+    requires std::is_unsigned_v<T> && (!std::is_same_v<T, bool>)
+void read_value(Reader& r, T& v) {
+    v = r.unsigned_value<T>();
+}
+void read_value(Reader& r, ProviderDiagnostic& v);
+void read_value(Reader& r, DiskHealthData& v);
+template <class T>
+void read_value(Reader& r, std::optional<T>& v) {
+    r.ws();
+    if (r.literal("null")) {
+        v.reset();
+        return;
+    }
+    T value{};
+    read_value(r, value);
+    v = std::move(value);
+}
+template <class T>
+void read_value(Reader& r, std::vector<T>& items) {
+    r.array([&] {
+        T item{};
+        read_value(r, item);
+        items.push_back(std::move(item));
+    });
+}
+
+// ------------------------------------------------------------------------------------ records
+
+#define VORIX_REPORT_FIELD(R, member, required)                                          \
+    Field<R> {                                                                           \
+        #member, required, [](Writer& w, const R& r) { write_value(w, r.member); },      \
+            [](Reader& reader, R& r) { read_value(reader, r.member); }                  \
+    }
+
+constexpr bool kRequired = true;
+constexpr bool kOptional = false;
+
+using D = ProviderDiagnostic;
+constexpr std::array<Field<D>, 16> kDiagnosticFields{{
+    VORIX_REPORT_FIELD(D, provider_name, kRequired),
+    VORIX_REPORT_FIELD(D, result, kRequired),
+    VORIX_REPORT_FIELD(D, win32_error, kRequired),
+    VORIX_REPORT_FIELD(D, info_count, kOptional),
+    VORIX_REPORT_FIELD(D, attribute_id, kOptional),
+    VORIX_REPORT_FIELD(D, raw_value, kOptional),
+    VORIX_REPORT_FIELD(D, temperature_c, kOptional),
+    VORIX_REPORT_FIELD(D, scsi_op_code, kOptional),
+    VORIX_REPORT_FIELD(D, ata_command, kOptional),
+    VORIX_REPORT_FIELD(D, feature, kOptional),
+    VORIX_REPORT_FIELD(D, data_transfer_length, kOptional),
+    VORIX_REPORT_FIELD(D, scsi_status, kOptional),
+    VORIX_REPORT_FIELD(D, sense_key, kOptional),
+    VORIX_REPORT_FIELD(D, asc, kOptional),
+    VORIX_REPORT_FIELD(D, ascq, kOptional),
+    VORIX_REPORT_FIELD(D, detail, kRequired),
+}};
+
+using H = DiskHealthData;
+constexpr std::array<Field<H>, 20> kDiskFields{{
+    VORIX_REPORT_FIELD(H, physical_drive, kRequired),
+    VORIX_REPORT_FIELD(H, drive_letters, kRequired),
+    VORIX_REPORT_FIELD(H, model, kRequired),
+    VORIX_REPORT_FIELD(H, serial_number, kRequired),
+    VORIX_REPORT_FIELD(H, firmware_revision, kRequired),
+    VORIX_REPORT_FIELD(H, bus_type, kRequired),
+    VORIX_REPORT_FIELD(H, vid, kOptional),
+    VORIX_REPORT_FIELD(H, pid, kOptional),
+    VORIX_REPORT_FIELD(H, bridge_vendor, kRequired),
+    VORIX_REPORT_FIELD(H, internal_protocol, kRequired),
+    VORIX_REPORT_FIELD(H, provider_name, kRequired),
+    VORIX_REPORT_FIELD(H, health_status, kRequired),
+    VORIX_REPORT_FIELD(H, temperature_celsius, kOptional),
+    VORIX_REPORT_FIELD(H, temperature_sensors, kRequired),
+    VORIX_REPORT_FIELD(H, wear_percentage, kOptional),
+    VORIX_REPORT_FIELD(H, critical_warning, kOptional),
+    VORIX_REPORT_FIELD(H, raw_temperature, kOptional),
+    VORIX_REPORT_FIELD(H, diagnostic_log, kRequired),
+    VORIX_REPORT_FIELD(H, provider_diagnostics, kRequired),
+    VORIX_REPORT_FIELD(H, timestamp, kRequired),
+}};
+
+using S = DiskSensorReport;
+constexpr std::array<Field<S>, 4> kReportFields{{
+    VORIX_REPORT_FIELD(S, timestamp, kRequired),
+    VORIX_REPORT_FIELD(S, is_elevated, kRequired),
+    VORIX_REPORT_FIELD(S, disks, kRequired),
+    VORIX_REPORT_FIELD(S, logs, kRequired),
+}};
+
+#undef VORIX_REPORT_FIELD
+
+template <class R, std::size_t N>
+void write_record(Writer& w, const R& record, const std::array<Field<R>, N>& fields) {
+    w.open_object();
+    for (const auto& field : fields) {
+        w.key(field.key);
+        field.write(w, record);
+    }
+    w.close_object();
+}
+
+void write_value(Writer& w, const ProviderDiagnostic& v) { write_record(w, v, kDiagnosticFields); }
+void write_value(Writer& w, const DiskHealthData& v) { write_record(w, v, kDiskFields); }
+void read_value(Reader& r, ProviderDiagnostic& v) { r.read_record(kDiagnosticFields, v); }
+void read_value(Reader& r, DiskHealthData& v) { r.read_record(kDiskFields, v); }
+
 
 // 1-based line and column (in characters) of a byte offset.
 std::pair<std::size_t, std::size_t> line_column(std::string_view s, std::size_t offset) {
@@ -735,6 +741,12 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view s, std::size_t 
 
 }  // namespace
 
+std::string DiskSensorReport::serialize() const {
+    Writer w;
+    write_record(w, *this, kReportFields);
+    return std::move(w.out);
+}
+
 Result<DiskSensorReport, std::string> DiskSensorReport::deserialize(std::string_view text) {
     if (text.size() > report::kMaxReportBytes)
         return fail(fmt::format("report too large: {} bytes (limit {})", text.size(), report::kMaxReportBytes));
@@ -745,7 +757,10 @@ Result<DiskSensorReport, std::string> DiskSensorReport::deserialize(std::string_
     }
     try {
         Reader reader(text);
-        return reader.report();
+        DiskSensorReport report;
+        reader.read_record(kReportFields, report);
+        reader.finish();
+        return report;
     } catch (const ReadError& e) {
         const auto [line, column] = line_column(text, e.offset);
         return fail(fmt::format("{} at line {} column {}", e.message, line, column));

@@ -43,15 +43,4 @@ IntelGpuInfo query_intel_gpu_info() {
     return query_intel_gpu_info(*lister);
 }
 
-#ifndef _WIN32
-namespace {
-class NoAdapters final : public AdapterLister {
-public:
-    std::optional<std::vector<AdapterDesc>> list_adapters() override { return std::nullopt; }
-};
-}  // namespace
-
-std::unique_ptr<AdapterLister> make_system_adapter_lister() { return std::make_unique<NoAdapters>(); }
-#endif
-
 }  // namespace vorix::sensors::gpu

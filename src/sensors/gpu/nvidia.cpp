@@ -194,13 +194,4 @@ NvidiaGpuInfo sample_nvidia_gpu(std::optional<NvmlHandle>& handle) {
     return sample_nvidia_gpu(handle, system_nvml_loader());
 }
 
-#ifndef _WIN32
-NvmlLibraryLoader system_nvml_loader() {
-    return [](std::string& error) -> std::unique_ptr<NvmlLibrary> {
-        error = "The NVML library is only loaded on Windows";
-        return nullptr;
-    };
-}
-#endif
-
 }  // namespace vorix::sensors::gpu::nvidia

@@ -57,15 +57,4 @@ bool ProcessTable::refresh(ProcessSampler& sampler) {
     return true;
 }
 
-#ifndef _WIN32
-namespace {
-class NoProcesses final : public ProcessSampler {
-public:
-    std::optional<ProcessListing> sample() override { return std::nullopt; }
-};
-}  // namespace
-
-std::unique_ptr<ProcessSampler> make_system_process_sampler() { return std::make_unique<NoProcesses>(); }
-#endif
-
 }  // namespace vorix::sensors::processes

@@ -3,7 +3,7 @@
 // processes are listed too.
 #include "sensors/processes/process_table.h"
 
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -51,7 +51,7 @@ public:
                 sample.pid = pid;
                 sample.create_time = static_cast<std::uint64_t>(entry->CreateTime.QuadPart);
                 if (entry->ImageName.Buffer != nullptr && entry->ImageName.Length > 0) {
-                    sample.name = platform::windows::narrow(
+                    sample.name = util::narrow(
                         std::wstring_view(entry->ImageName.Buffer, entry->ImageName.Length / sizeof(wchar_t)));
                 } else if (pid == 4) {
                     sample.name = "System";  // the kernel's process carries no image name

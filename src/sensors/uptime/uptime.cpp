@@ -1,8 +1,10 @@
 #include "sensors/uptime/uptime.h"
+#include "util/time.h"
 
 #include <fmt/format.h>
 
 #include <ctime>
+#include <optional>
 
 namespace vorix::sensors::uptime {
 
@@ -19,12 +21,9 @@ std::string uptime_text(std::uint64_t t) {
 
 std::string local_time_text(std::chrono::system_clock::time_point when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &t) != 0) return {};
-#else
-    if (!localtime_r(&t, &local)) return {};
-#endif
+    const std::optional<std::tm> fields = util::local_calendar_time(t);
+    if (!fields) return {};
+    const std::tm& local = *fields;
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }

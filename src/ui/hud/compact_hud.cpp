@@ -55,20 +55,18 @@ void compact_hud_header(float window_width, float window_height, bool& compact_m
     }
 }
 
-void draw_compact_hud(std::string time_text, std::string cpu_temp_text, std::string gpu_temp_text,
-                      float window_width, float window_height, bool& compact_mode, float cpu_usage,
-                      float memory_total_gb, float memory_used_gb, float gpu_usage,
-                      const std::string& download_text, const std::string& upload_text) {
+void draw_compact_hud(const CompactHudValues& values, float window_width, float window_height,
+                      bool& compact_mode) {
     ImGui::BeginGroup();
     compact_hud_header(window_width, window_height, compact_mode);
     tk::space(2.0f);
-    tk::label(tk::RichText(std::move(time_text), 17.0f, kWhiteBlue).mono().strong());
+    tk::label(tk::RichText(values.time_text, 17.0f, kWhiteBlue).mono().strong());
     tk::space(2.0f);
-    value_line("CPU", compact_load_text(cpu_usage), kCyan, 10.5f, true, &cpu_temp_text);
-    value_line("GPU", compact_load_text(gpu_usage), kGreen, 10.5f, true, &gpu_temp_text);
-    value_line("RAM", compact_memory_text(memory_used_gb, memory_total_gb), kWhiteBlue, 10.5f,
+    value_line("CPU", compact_load_text(values.cpu_usage), kCyan, 10.5f, true, &values.cpu_temp_text);
+    value_line("GPU", compact_load_text(values.gpu_usage), kGreen, 10.5f, true, &values.gpu_temp_text);
+    value_line("RAM", compact_memory_text(values.memory_used_gb, values.memory_total_gb), kWhiteBlue, 10.5f,
                false, nullptr);
-    value_line("NET", compact_network_text(download_text, upload_text), kCyan, 10.0f, false,
+    value_line("NET", compact_network_text(values.download_text, values.upload_text), kCyan, 10.0f, false,
                nullptr);
     ImGui::EndGroup();
 }

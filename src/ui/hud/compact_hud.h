@@ -8,13 +8,24 @@
 
 namespace vorix::ui::hud {
 
-// Lines: header, time, CPU, GPU, RAM and NET, from texts and values the layout prepares.
+// The texts and values of the compact lines, prepared by the layout.
+struct CompactHudValues {
+    std::string time_text;
+    std::string cpu_temp_text;
+    std::string gpu_temp_text;
+    float cpu_usage = 0.0f;
+    float gpu_usage = 0.0f;
+    float memory_used_gb = 0.0f;
+    float memory_total_gb = 0.0f;
+    std::string download_text;
+    std::string upload_text;
+};
+
+// Lines: header, time, CPU, GPU, RAM and NET.
 // "◱ Full" clears `compact_mode` and asks the window (through the installed frame context)
 // for the inner size window_width x window_height.
-void draw_compact_hud(std::string time_text, std::string cpu_temp_text, std::string gpu_temp_text,
-                      float window_width, float window_height, bool& compact_mode, float cpu_usage,
-                      float memory_total_gb, float memory_used_gb, float gpu_usage,
-                      const std::string& download_text, const std::string& upload_text);
+void draw_compact_hud(const CompactHudValues& values, float window_width, float window_height,
+                      bool& compact_mode);
 
 void compact_hud_header(float window_width, float window_height, bool& compact_mode);
 

@@ -41,12 +41,18 @@ void draw_hud(app::AppState& state, float opacity) {
 void draw_compact_layout(app::AppState& state) {
     config::WindowSettings& window = state.config.window;
     tk::Column area(tk::available_width());
-    draw_compact_hud(compact_time_text(local_time_now()),
-                     compact_temperature_text(state.cpu.temperature),
-                     compact_temperature_text(state.gpu.nvidia.temperature), window.width,
-                     window.height, window.compact_mode, state.cpu.usage, state.memory.total_gb,
-                     state.memory.used_gb, state.gpu.usage, state.network.download_text,
-                     state.network.upload_text);
+    const CompactHudValues values{
+        .time_text = compact_time_text(current_local_time()),
+        .cpu_temp_text = compact_temperature_text(state.cpu.temperature),
+        .gpu_temp_text = compact_temperature_text(state.gpu.nvidia.temperature),
+        .cpu_usage = state.cpu.usage,
+        .gpu_usage = state.gpu.usage,
+        .memory_used_gb = state.memory.used_gb,
+        .memory_total_gb = state.memory.total_gb,
+        .download_text = state.network.download_text,
+        .upload_text = state.network.upload_text,
+    };
+    draw_compact_hud(values, window.width, window.height, window.compact_mode);
 }
 
 void draw_wide_layout(app::AppState& state, float opacity) {

@@ -32,19 +32,8 @@ std::string compact_temperature_text(const sensors::SensorF32& reading) {
     return "--°C";
 }
 
-std::string compact_time_text(const std::tm& t) {
-    return fmt::format("{:02}:{:02}:{:02}", t.tm_hour, t.tm_min, t.tm_sec);
-}
-
-std::tm local_time_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local;
+std::string compact_time_text(const LocalDateTime& t) {
+    return fmt::format("{:02}:{:02}:{:02}", t.hour, t.minute, t.second);
 }
 
 }  // namespace vorix::ui::hud

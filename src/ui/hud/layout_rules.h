@@ -3,8 +3,8 @@
 #pragma once
 
 #include "sensors/sensor_value.h"
+#include "ui/hud/local_time.h"
 
-#include <ctime>
 #include <string>
 
 namespace vorix::ui::hud {
@@ -47,8 +47,6 @@ HudLayout choose_hud_layout(bool compact_mode, float available_width, float wide
 // "{:.0}°C" of a reading that holds a number, else "--°C".
 std::string compact_temperature_text(const sensors::SensorF32& reading);
 // "%H:%M:%S" of a local time.
-std::string compact_time_text(const std::tm& local);
-// The local time now.
-std::tm local_time_now();
+std::string compact_time_text(const LocalDateTime& local);
 
 }  // namespace vorix::ui::hud

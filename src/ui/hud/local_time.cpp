@@ -1,4 +1,5 @@
 #include "ui/hud/local_time.h"
+#include "util/time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,12 +33,7 @@ LocalDateTime system_local_time() {
     const auto now = ch::system_clock::now();
     const auto whole = ch::floor<ch::seconds>(now);
     const std::time_t secs = ch::system_clock::to_time_t(whole);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &secs);
-#else
-    localtime_r(&secs, &local);
-#endif
+    const std::tm local = util::local_calendar_time(secs).value_or(std::tm{});
     LocalDateTime t;
     t.year = local.tm_year + 1900;
     t.month = static_cast<std::uint32_t>(local.tm_mon + 1);

@@ -17,7 +17,7 @@ constexpr std::array<float, 19> kHudSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f,
 
 std::span<const float> hud_text_sizes() { return kHudSizes; }
 
-void FontSet::forget_lookups() { lookups_.fill(kUnknown); }
+void FontSet::forget_lookups() { lookups_.fill(Lookup{}); }
 
 void FontSet::add(float size, FontFamily family, bool strong, ImFont* font) {
     forget_lookups();
@@ -57,20 +57,23 @@ const FontSet::Entry* FontSet::search(const TextStyle& style) const {
 }
 
 ResolvedFont FontSet::resolve(const TextStyle& style) const {
-    const Entry* e = nullptr;
     const float quarters = style.size * 4.0f;
     const int q = static_cast<int>(quarters);
     if (quarters >= 0.0f && q < kQuarterSizes && static_cast<float>(q) == quarters) {
-        std::int16_t& slot = lookups_[static_cast<std::size_t>(((style.mono ? 2 : 0) + (style.strong ? 1 : 0)) * kQuarterSizes + q)];
-        if (slot == kUnknown) {
+        Lookup& slot = lookups_[static_cast<std::size_t>(((style.mono ? 2 : 0) + (style.strong ? 1 : 0)) * kQuarterSizes + q)];
+        if (!slot.known) {
             const Entry* found = search(style);
-            slot = found != nullptr ? static_cast<std::int16_t>(found - entries_.data()) : kNoEntry;
+            slot.font = found != nullptr ? found->font : nullptr;
+            const float baked = slot.font != nullptr && slot.font->FontSize > 0.0f ? slot.font->FontSize : style.size;
+            slot.per_point = 1.0f / baked;
+            slot.known = true;
         }
-        if (slot >= 0) e = &entries_[static_cast<std::size_t>(slot)];
-    } else {
-        e = search(style);
+        if (slot.font != nullptr) return ResolvedFont{slot.font, style.size, style.size * slot.per_point};
+    } else if (const Entry* e = search(style)) {
+        const float baked = e->font->FontSize > 0.0f ? e->font->FontSize : style.size;
+        return ResolvedFont{e->font, style.size, style.size / baked};
     }
-    ImFont* font = e != nullptr ? e->font : ImGui::GetFont();
+    ImFont* font = ImGui::GetFont();
     const float baked = font != nullptr && font->FontSize > 0.0f ? font->FontSize : style.size;
     return ResolvedFont{font, style.size, style.size / baked};
 }

@@ -61,11 +61,14 @@ private:
     std::vector<Entry> entries_;
 
     // Every text call resolves its style: sizes on the quarter-point grid below 64 points
-    // remember their answer (an index into entries_, or none), other sizes search.
+    // remember their font and its baked size (a null font: no entry), other sizes search.
+    struct Lookup {
+        ImFont* font = nullptr;
+        float per_point = 0.0f;  // 1 / the font's baked size
+        bool known = false;
+    };
     static constexpr int kQuarterSizes = 256;
-    static constexpr std::int16_t kUnknown = -2;
-    static constexpr std::int16_t kNoEntry = -1;
-    mutable std::array<std::int16_t, kQuarterSizes * 4> lookups_;
+    mutable std::array<Lookup, kQuarterSizes * 4> lookups_;
 };
 
 // The registry the layer draws with.

@@ -300,13 +300,16 @@ void separator() {
 // ------------------------------------------------------------------ HUD rows
 
 RowSide::Item& RowSide::add(Item::Kind kind) {
-    items_->emplace_back();
-    items_->back().kind = kind;
-    return items_->back();
+    if (used_ == items_->size()) items_->emplace_back();
+    Item& item = (*items_)[used_++];
+    item.kind = kind;
+    return item;
 }
 
 RowSide& RowSide::label(RichText t) {
-    add(Item::Kind::Label).text = std::move(t);
+    Item& item = add(Item::Kind::Label);
+    item.text = std::move(t);
+    item.hover.clear();
     return *this;
 }
 
@@ -345,7 +348,7 @@ public:
         if (depth_ == pool_.size()) pool_.push_back(std::make_unique<std::vector<RowSide::Item>>());
         return pool_[depth_++].get();
     }
-    void release() { pool_[--depth_]->clear(); }
+    void release() { --depth_; }
 
 private:
     std::vector<std::unique_ptr<std::vector<RowSide::Item>>> pool_;
@@ -387,7 +390,8 @@ Rect HudRow::end() {
     };
     float height = min_height_;
     for (auto* side : {&left_, &right_})
-        for (auto& item : *side->items_) {
+        for (std::size_t k = 0; k < side->used_; ++k) {
+            auto& item = (*side->items_)[k];
             measure(item);
             if (item.kind != Kind::Space) height = ImMax(height, item.size.y);
         }
@@ -419,7 +423,8 @@ Rect HudRow::end() {
     };
 
     float x = start.x;
-    for (auto& item : *left_.items_) {
+    for (std::size_t k = 0; k < left_.used_; ++k) {
+        auto& item = (*left_.items_)[k];
         if (item.kind == Kind::Space) {
             x += item.size.x;
             continue;
@@ -428,7 +433,8 @@ Rect HudRow::end() {
         x += item.size.x + spacing;
     }
     float xr = start.x + avail;
-    for (auto& item : *right_.items_) {
+    for (std::size_t k = 0; k < right_.used_; ++k) {
+        auto& item = (*right_.items_)[k];
         if (item.kind == Kind::Space) {
             xr -= item.size.x;
             continue;

@@ -183,8 +183,10 @@ public:
 private:
     friend class HudRow;
     Item& add(Item::Kind kind);
-    // Rows are built every frame: their item lists come from a pool and keep their capacity.
+    // Rows are built every frame: their item lists come from a pool and keep their items,
+    // which are overwritten in place; the first `used_` belong to this row.
     std::vector<Item>* items_ = nullptr;
+    std::size_t used_ = 0;
 };
 
 // A row: the left part laid out left to right from the row's left edge, the right part right

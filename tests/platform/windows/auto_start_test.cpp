@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::platform::windows::auto_start;
 
@@ -67,10 +67,10 @@ TEST(AutoStart, StepsAndErrorTexts) {
         fake.open_error = c.open_error;
         if (!c.exe_found) fake.exe.reset();
         fake.write_error = c.write_error;
-        vorix::test::CapturedLog log;
+        vorix::testing::LogLines log;
         EXPECT_EQ(set_auto_start_with(c.enable, fake.api()), c.result);
         EXPECT_EQ(fake.calls, c.calls);
-        EXPECT_TRUE(log.events.empty());
+        EXPECT_TRUE(log.lines().empty());
     }
 }
 

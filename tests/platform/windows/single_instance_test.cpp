@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::platform::windows::single_instance;
 using vorix::log::Level;
@@ -76,16 +76,16 @@ TEST(SingleInstance, RetryRuleAndLogLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeMutex fake{c.script};
-        vorix::test::CapturedLog log;
+        vorix::testing::LogLines log;
         auto [acquired, guard] = SingleInstanceGuard::acquire_with(c.elevated, fake.api());
         EXPECT_EQ(acquired, c.acquired);
         EXPECT_EQ(guard.has_value(), c.acquired);
         EXPECT_EQ(fake.creates, c.attempts);
         EXPECT_EQ(fake.sleeps, std::vector<std::chrono::milliseconds>(c.attempts - 1, std::chrono::milliseconds(50)));
-        ASSERT_EQ(log.events.size(), 1u);
-        EXPECT_EQ(log.events[0].level, c.level);
-        EXPECT_EQ(log.events[0].target, "vorix_system_monitor::platform::windows::single_instance");
-        EXPECT_EQ(log.events[0].message, c.message);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, c.level);
+        EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::platform::windows::single_instance");
+        EXPECT_EQ(log.lines()[0].message, c.message);
 
         // Every handle that opened another instance's mutex is closed; the acquired one is kept.
         std::vector<NativeHandle> foreign;

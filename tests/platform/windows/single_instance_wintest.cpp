@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/windows/single_instance.h"
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::platform::windows::single_instance;
 using Clock = std::chrono::steady_clock;
@@ -33,7 +33,7 @@ bool mutex_exists(const std::u16string& name) {
 
 TEST(SingleInstanceWin32, SecondAcquireInTheSessionFailsUntilTheFirstIsDropped) {
     if (mutex_exists(kMutexName)) GTEST_SKIP() << "the program itself runs in this Wine session";
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     auto first = SingleInstanceGuard::acquire(false);
     ASSERT_TRUE(first.acquired);
     EXPECT_TRUE(mutex_exists(kMutexName));
@@ -48,10 +48,10 @@ TEST(SingleInstanceWin32, SecondAcquireInTheSessionFailsUntilTheFirstIsDropped) 
     auto third = SingleInstanceGuard::acquire(false);
     EXPECT_TRUE(third.acquired);
 
-    ASSERT_EQ(log.events.size(), 3u);
-    EXPECT_EQ(log.events[0].message, "Successfully acquired single instance mutex (attempt 1/1)");
-    EXPECT_EQ(log.events[1].message, "Another instance of Zeph_Widget is already running (ERROR_ALREADY_EXISTS).");
-    EXPECT_EQ(log.events[2].message, log.events[0].message);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[0].message, "Successfully acquired single instance mutex (attempt 1/1)");
+    EXPECT_EQ(log.lines()[1].message, "Another instance of Zeph_Widget is already running (ERROR_ALREADY_EXISTS).");
+    EXPECT_EQ(log.lines()[2].message, log.lines()[0].message);
 }
 
 TEST(SingleInstanceWin32, ElevatedCopyGivesWayAfterFortyTries) {
@@ -65,7 +65,7 @@ TEST(SingleInstanceWin32, ElevatedCopyGivesWayAfterFortyTries) {
         ++tries;
         return inner();
     };
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     const auto start = Clock::now();
     auto copy = SingleInstanceGuard::acquire_with(true, api);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -73,8 +73,8 @@ TEST(SingleInstanceWin32, ElevatedCopyGivesWayAfterFortyTries) {
     EXPECT_EQ(tries, 40);
     EXPECT_GE(seconds, 1.9);  // 39 pauses of 50 ms
     EXPECT_LT(seconds, 5.0);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_EQ(log.events[0].message, "Another instance of Zeph_Widget is already running (ERROR_ALREADY_EXISTS).");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "Another instance of Zeph_Widget is already running (ERROR_ALREADY_EXISTS).");
     // The holder still owns the name; the copy's handles are all gone.
     holder.guard.reset();
     EXPECT_FALSE(mutex_exists(name));
@@ -89,12 +89,12 @@ TEST(SingleInstanceWin32, ElevatedCopyTakesOverWhenTheEndingCopyLetsGo) {
         guard.drop();
     });
 
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     auto copy = SingleInstanceGuard::acquire_with(true, system_mutex_api(name));
     ending.join();
     EXPECT_TRUE(copy.acquired);
-    ASSERT_EQ(log.events.size(), 1u);
-    EXPECT_NE(log.events[0].message, "Successfully acquired single instance mutex (attempt 1/40)");
-    EXPECT_EQ(log.events[0].message.rfind("Successfully acquired single instance mutex (attempt ", 0), 0u);
-    EXPECT_NE(log.events[0].message.find("/40)"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].message, "Successfully acquired single instance mutex (attempt 1/40)");
+    EXPECT_EQ(log.lines()[0].message.rfind("Successfully acquired single instance mutex (attempt ", 0), 0u);
+    EXPECT_NE(log.lines()[0].message.find("/40)"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/window_layer.h"
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::platform::windows::window;
 
@@ -35,13 +35,13 @@ private:
 TEST(WindowLayer, HideAndShow) {
     TestWindow w;
     ShowWindow(w.hwnd(), SW_SHOW);
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     EXPECT_TRUE(win_impl::hide_to_tray(w.handle()));
     EXPECT_FALSE(IsWindowVisible(w.hwnd()));
     EXPECT_FALSE(win_impl::hide_to_tray(w.handle()));  // already hidden
-    EXPECT_EQ(log.events[0].message, "Hide window to tray: result=BOOL(1)");
-    EXPECT_EQ(log.events[1].message, "Hide window to tray: result=BOOL(0)");
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::platform::windows::window::win_impl");
+    EXPECT_EQ(log.lines()[0].message, "Hide window to tray: result=BOOL(1)");
+    EXPECT_EQ(log.lines()[1].message, "Hide window to tray: result=BOOL(0)");
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::platform::windows::window::win_impl");
     win_impl::show_and_activate(w.handle());
     EXPECT_TRUE(IsWindowVisible(w.hwnd()));
     EXPECT_TRUE(w.ex_style() & WS_EX_TOOLWINDOW);  // a restored window stays off the taskbar
@@ -71,7 +71,7 @@ TEST(WindowLayer, TaskbarVisibilityStyles) {
 
 TEST(WindowLayer, BorderlessPlacementUsesTheRectangleAsGiven) {
     TestWindow w;
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     win_impl::set_borderless_fullscreen(w.handle(), {-300, -20, 640, 480}, true);
     const LONG_PTR style = GetWindowLongPtrW(w.hwnd(), GWL_STYLE);
     EXPECT_FALSE(style & WS_CAPTION);
@@ -84,20 +84,20 @@ TEST(WindowLayer, BorderlessPlacementUsesTheRectangleAsGiven) {
     EXPECT_EQ(r.right - r.left, 640);
     EXPECT_EQ(r.bottom - r.top, 480);
     EXPECT_TRUE(w.ex_style() & WS_EX_TOPMOST);
-    EXPECT_EQ(log.events[0].message.rfind("Set borderless fullscreen on monitor: [-300, -20, 640x480], pos_res=Ok", 0), 0u);
+    EXPECT_EQ(log.lines()[0].message.rfind("Set borderless fullscreen on monitor: [-300, -20, 640x480], pos_res=Ok", 0), 0u);
 }
 
 TEST(WindowLayer, HotKeyHeldElsewhereFailsWithAnError) {
     TestWindow a, b;
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     ASSERT_TRUE(win_impl::register_click_through_hotkey(a.handle()));
     EXPECT_FALSE(win_impl::register_click_through_hotkey(b.handle()));
-    EXPECT_EQ(log.events[1].level, vorix::log::Level::Error);
-    EXPECT_EQ(log.events[1].message.rfind("Failed to register global hotkey: ", 0), 0u);
+    EXPECT_EQ(log.lines()[1].level, vorix::log::Level::Error);
+    EXPECT_EQ(log.lines()[1].message.rfind("Failed to register global hotkey: ", 0), 0u);
     win_impl::unregister_click_through_hotkey(b.handle());  // not registered: logged all the same
     win_impl::unregister_click_through_hotkey(a.handle());
-    EXPECT_EQ(log.events[2].message, "Unregistered global hotkey");
-    EXPECT_EQ(log.events[3].message, "Unregistered global hotkey");
+    EXPECT_EQ(log.lines()[2].message, "Unregistered global hotkey");
+    EXPECT_EQ(log.lines()[3].message, "Unregistered global hotkey");
     EXPECT_TRUE(win_impl::register_click_through_hotkey(b.handle()));  // free again
     win_impl::unregister_click_through_hotkey(b.handle());
 }

@@ -1,7 +1,7 @@
 // The driver file store and the process-wide reader on Windows (Wine). No driver is loaded.
 #include <windows.h>
 
-#include "platform/windows/text_win32.h"
+#include "util/utf16_win32.h"
 #include "sensors/cpu/temperature_win32.h"
 #include "util/handle_win32.h"
 
@@ -12,12 +12,12 @@
 namespace vorix::sensors::cpu::temperature {
 namespace {
 
-using platform::windows::widen;
+using util::widen;
 
 std::string scratch_folder(const char* name) {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
-    return platform::windows::narrow(temp) + name + std::to_string(GetCurrentProcessId());
+    return util::narrow(temp) + name + std::to_string(GetCurrentProcessId());
 }
 
 bool opens(const std::wstring& path, DWORD access, DWORD share) {
@@ -63,7 +63,7 @@ TEST(DriverFileStore, HoldsTheImageReadOnlySoALoaderCanOpenItButNobodyCanChangeI
 TEST(DriverFileStore, LivesInTheSystemDriversFolder) {
     wchar_t system[MAX_PATH + 1] = {};
     GetSystemDirectoryW(system, MAX_PATH + 1);
-    EXPECT_EQ(default_driver_folder(), platform::windows::narrow(system) + "\\drivers");
+    EXPECT_EQ(default_driver_folder(), util::narrow(system) + "\\drivers");
     FileStoreError error;
     EXPECT_EQ(make_win32_driver_file_store("")->hold(std::vector<std::uint8_t>(4), error), nullptr);
     EXPECT_EQ(error.kind, FileStoreError::Kind::Create);

@@ -1,4 +1,4 @@
-#include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/smart/ata_smart_attributes.h"
 #include "support/smart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <numeric>
 
 using namespace vorix::sensors::disk;
-using namespace vorix::sensors::disk::providers::ata_smart;
+using namespace vorix::sensors::disk::smart::ata_smart;
 using vorix::test::AtaAttributeFigures;
 using vorix::test::ata_smart_block;
 

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::sensors::disk;
 using vorix::sensors::SensorValue;
-using vorix::test::CapturedLog;
+using vorix::testing::LogLines;
 
 namespace {
 
@@ -67,8 +67,8 @@ temperature::StartupTemperatureSources temperature_sources(bool elevated = false
     return s;
 }
 
-const vorix::test::CapturedLog::Event* find_event(const CapturedLog& log, std::string_view message) {
-    for (const auto& e : log.events)
+const LogLines::Line* find_event(const std::vector<LogLines::Line>& lines, std::string_view message) {
+    for (const auto& e : lines)
         if (e.message == message) return &e;
     return nullptr;
 }
@@ -76,7 +76,7 @@ const vorix::test::CapturedLog::Event* find_event(const CapturedLog& log, std::s
 }  // namespace
 
 TEST(StartupSmart, OutputLinesToEntries) {
-    CapturedLog log;
+    LogLines log;
     const auto map = smart::parse_startup_smart(
         "C:0:17:ABC 1TB\r\n"
         "\r\n"
@@ -93,8 +93,9 @@ TEST(StartupSmart, OutputLinesToEntries) {
     EXPECT_EQ(map.at('E'), (StartupSmartInfo{"Storage", "Model:With:Colons", 3}));
     EXPECT_EQ(map.at('F'), (StartupSmartInfo{"ATAPI", "", 2}));
     EXPECT_EQ(map.at('H'), (StartupSmartInfo{"SATA", "Spaced", 1}));
-    ASSERT_NE(find_event(log, "Startup Disk SMART: Drive=D: | BusType=Storage | Model=Unknown | SMART=注意"), nullptr);
-    EXPECT_EQ(find_event(log, "Startup Disk SMART: Drive=D: | BusType=Storage | Model=Unknown | SMART=注意")->target,
+    const auto lines = log.lines();
+    ASSERT_NE(find_event(lines, "Startup Disk SMART: Drive=D: | BusType=Storage | Model=Unknown | SMART=注意"), nullptr);
+    EXPECT_EQ(find_event(lines, "Startup Disk SMART: Drive=D: | BusType=Storage | Model=Unknown | SMART=注意")->target,
               "vorix_system_monitor::sensors::disk::smart");
 
     // A failed or missing PowerShell gives an empty map.
@@ -109,7 +110,7 @@ TEST(StartupSmart, OutputLinesToEntries) {
 }
 
 TEST(StartupTemperatures, NumbersForTheLettersOfDisksThatAnswer) {
-    CapturedLog log;
+    LogLines log;
     vorix::log::set_filter("debug");
     const auto map = temperature::query_startup_temperatures(temperature_sources());
     vorix::log::set_filter("info");
@@ -117,7 +118,7 @@ TEST(StartupTemperatures, NumbersForTheLettersOfDisksThatAnswer) {
     EXPECT_EQ(map.at('C').number(), 41.25f);
     EXPECT_EQ(map.at('E').number(), 30.0f);
     std::vector<std::string> own;
-    for (const auto& e : log.events)
+    for (const auto& e : log.lines())
         if (e.target == "vorix_system_monitor::sensors::disk::temperature") own.push_back(e.message);
     EXPECT_THAT(own, ::testing::ElementsAre(
                          "Startup Storage Temperature Engine: Running as Standard User (Non-Elevated: Using Win32 "
@@ -144,7 +145,7 @@ TEST(DiskSensor, DriveListTakesHealthAndTemperatureByLetter) {
     sources.volumes = &volumes;
     sources.powershell = [](std::string_view) { return std::optional<std::string>("C:0:17:Fast SSD\nD:1:11:Slow HDD\n"); };
     sources.temperatures = temperature_sources();
-    CapturedLog log;
+    LogLines log;
     DiskSensor sensor = DiskSensor::create(sources);
     EXPECT_EQ(volumes.calls, 1);
 

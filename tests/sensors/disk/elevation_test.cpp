@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::sensors::disk::elevation;
 
@@ -32,7 +32,7 @@ struct FakeShell {
     std::vector<ElevatedLaunch> launches;
     int exits = 0;
     std::size_t log_events_at_exit = 0;
-    vorix::test::CapturedLog* log = nullptr;
+    vorix::testing::LogLines* log = nullptr;
 
     RestartOps ops() {
         RestartOps o;
@@ -46,7 +46,7 @@ struct FakeShell {
         };
         o.exit_process = [this] {
             ++exits;
-            log_events_at_exit = log->events.size();
+            log_events_at_exit = log->lines().size();
         };
         return o;
     }
@@ -55,7 +55,7 @@ struct FakeShell {
 }  // namespace
 
 TEST(Elevation, LaunchedCopyEndsThisProcessAfterLogging) {
-    vorix::test::CapturedLog log;
+    vorix::testing::LogLines log;
     FakeShell shell;
     shell.log = &log;
     EXPECT_TRUE(restart_self_elevated_with(shell.ops()));
@@ -67,9 +67,9 @@ TEST(Elevation, LaunchedCopyEndsThisProcessAfterLogging) {
     EXPECT_EQ(l.directory, u"C:\\Program Files\\Vorix");
     EXPECT_EQ(shell.exits, 1);
     ASSERT_EQ(shell.log_events_at_exit, 1u);  // the line is out before the process ends
-    EXPECT_EQ(log.events[0].level, vorix::log::Level::Info);
-    EXPECT_EQ(log.events[0].target, "vorix_system_monitor::sensors::disk::elevation");
-    EXPECT_EQ(log.events[0].message, "Elevated process launched successfully, exiting parent unprivileged process");
+    EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Info);
+    EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::sensors::disk::elevation");
+    EXPECT_EQ(log.lines()[0].message, "Elevated process launched successfully, exiting parent unprivileged process");
 }
 
 TEST(Elevation, NoCopyStartedLeavesTheProcessRunning) {
@@ -90,7 +90,7 @@ TEST(Elevation, NoCopyStartedLeavesTheProcessRunning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        vorix::test::CapturedLog log;
+        vorix::testing::LogLines log;
         FakeShell shell;
         shell.log = &log;
         if (!c.exe_found) shell.exe.reset();
@@ -98,9 +98,9 @@ TEST(Elevation, NoCopyStartedLeavesTheProcessRunning) {
         EXPECT_FALSE(restart_self_elevated_with(shell.ops()));
         EXPECT_EQ(shell.launches.size(), c.launches);
         EXPECT_EQ(shell.exits, 0);
-        ASSERT_EQ(log.events.size(), 1u);
-        EXPECT_EQ(log.events[0].level, vorix::log::Level::Warn);
-        EXPECT_EQ(log.events[0].message, c.warning);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Warn);
+        EXPECT_EQ(log.lines()[0].message, c.warning);
     }
 }
 

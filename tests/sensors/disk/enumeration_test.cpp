@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 #include "support/fake_disk.h"
 
 using namespace vorix::sensors::disk;
@@ -63,7 +63,7 @@ TEST(DiskEnumeration, ListsEveryAnsweringDiskWithLettersBusAndBridge) {
     m.drive(6, {"", "", "", "", 11}).refuse_open(device::kGenericRead, 5);
     m.disks.at("\\\\.\\PhysicalDrive6").refuse_open(0, 5);  // cannot be opened at all
 
-    CapturedLog log;
+    vorix::testing::LogLines log;
     vorix::log::set_filter("debug");
     const auto disks = enumerate_physical_disks(m.sources());
     vorix::log::set_filter("info");

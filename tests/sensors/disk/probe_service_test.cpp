@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
-#include "support/captured_log.h"
+#include "support/log_lines.h"
 
 using namespace vorix::sensors::disk;
 using namespace vorix::sensors::disk::probe;
-using vorix::test::CapturedLog;
+using vorix::testing::LogLines;
 namespace fs = std::filesystem;
 
 namespace {
@@ -134,17 +134,17 @@ TEST(SmartProbe, EveryFailureBecomesOneErrorText) {
         SCOPED_TRACE(c.name);
         FakeProbeWorld w;
         c.set_up(w);
-        CapturedLog log;
+        LogLines log;
         const auto result = run_elevated_probe_with(w.ops());
         ASSERT_FALSE(result.ok());
         EXPECT_THAT(result.error(), ::testing::StartsWith(c.error));
         EXPECT_EQ(w.launches.size(), c.launched ? 1u : 0u);
         const bool launch_failed = c.launched && !w.run.started;
-        EXPECT_EQ(log.events.size(), launch_failed ? 1u : 0u);
+        EXPECT_EQ(log.lines().size(), launch_failed ? 1u : 0u);
         if (launch_failed) {
-            EXPECT_EQ(log.events[0].level, vorix::log::Level::Warn);
-            EXPECT_EQ(log.events[0].target, "vorix_system_monitor::sensors::disk::elevation");
-            EXPECT_EQ(log.events[0].message, "ShellExecuteExW runas failed. Win32Error: " + std::to_string(w.run.error) +
+            EXPECT_EQ(log.lines()[0].level, vorix::log::Level::Warn);
+            EXPECT_EQ(log.lines()[0].target, "vorix_system_monitor::sensors::disk::elevation");
+            EXPECT_EQ(log.lines()[0].message, "ShellExecuteExW runas failed. Win32Error: " + std::to_string(w.run.error) +
                                                  " (WIN32_ERROR(" + std::to_string(w.run.error) + "))");
         }
     }

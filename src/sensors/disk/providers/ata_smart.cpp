@@ -4,7 +4,7 @@
 //   [ ] storage temperature properties: asked by the storage provider before this one
 #include "sensors/disk/providers/ata_smart.h"
 
-#include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/smart/ata_smart_attributes.h"
 #include "sensors/disk/storage_layout.h"
 #include "sensors/disk/text.h"
 #include "util/format.h"
@@ -31,7 +31,7 @@ std::vector<uint8_t> smart_read_data_request() {
     layout::AtaPassThroughEx h{};
     h.length = sizeof h;
     h.ata_flags = layout::kAtaFlagsDrdyRequired | layout::kAtaFlagsDataIn;
-    h.data_transfer_length = ata_smart::kSmartDataSize;
+    h.data_transfer_length = smart::ata_smart::kSmartDataSize;
     h.time_out_value = 3;
     h.data_buffer_offset = sizeof h;
     std::copy(kSmartReadDataTaskFile.begin(), kSmartReadDataTaskFile.end(), h.current_task_file);
@@ -64,10 +64,10 @@ provider::ReadResult AtaSmartProvider::read(const PhysicalDiskInfo& disk) const 
         return fail(
             ProviderError::device_io(fmt::format("IOCTL_ATA_PASS_THROUGH failed (Win32Error: {})", io.last_error)));
 
-    const std::span<const uint8_t> block(buffer.data() + sizeof(layout::AtaPassThroughEx), ata_smart::kSmartDataSize);
-    auto parsed = ata_smart::parse_ata_smart_attributes(block, block.size(), disk.model);
+    const std::span<const uint8_t> block(buffer.data() + sizeof(layout::AtaPassThroughEx), smart::ata_smart::kSmartDataSize);
+    auto parsed = smart::ata_smart::parse_ata_smart_attributes(block, block.size(), disk.model);
     if (!parsed.ok()) return fail(parsed.error());
-    const ata_smart::AtaSmartSummary& s = parsed.value();
+    const smart::ata_smart::AtaSmartSummary& s = parsed.value();
 
     ProviderDiagnostic d;
     d.provider_name = "ATA SMART";
@@ -80,7 +80,7 @@ provider::ReadResult AtaSmartProvider::read(const PhysicalDiskInfo& disk) const 
 
     DiskHealthData out = DiskHealthData::with_identity(disk);
     out.provider_name = "ATA SMART (0xB0, 0xD0)";
-    ata_smart::apply_summary(s, out);
+    smart::ata_smart::apply_summary(s, out);
     out.provider_diagnostics.push_back(std::move(d));
     out.timestamp = local_timestamp();
     return out;

@@ -6,7 +6,7 @@
 //   [ ] choosing the wrapping by the bridge's USB ids: every wrapping is tried on every disk
 #include "sensors/disk/providers/usb_sat.h"
 
-#include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/smart/ata_smart_attributes.h"
 #include "sensors/disk/providers/attempts.h"
 #include "sensors/disk/providers/scsi_pass_through.h"
 #include "sensors/disk/providers/storage_temperature.h"
@@ -132,9 +132,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
         ProviderDiagnostic d = variant_record(v, reply, sense);
 
         if (ok) {
-            auto parsed = ata_smart::parse_ata_smart_attributes(data, data.size(), disk.model);
+            auto parsed = smart::ata_smart::parse_ata_smart_attributes(data, data.size(), disk.model);
             if (parsed.ok()) {
-                const ata_smart::AtaSmartSummary& s = parsed.value();
+                const smart::ata_smart::AtaSmartSummary& s = parsed.value();
                 if (s.temperature_celsius) {
                     d.result = "SUCCESS";
                     d.attribute_id = s.temperature_attribute;
@@ -149,7 +149,7 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
                 records.push_back(std::move(d));
                 DiskHealthData out = DiskHealthData::with_identity(disk);
                 out.provider_name = std::string(v.name);
-                ata_smart::apply_summary(s, out);
+                smart::ata_smart::apply_summary(s, out);
                 out.provider_diagnostics = std::move(records);
                 out.timestamp = local_timestamp();
                 return out;

@@ -1,6 +1,4 @@
 // The config store's system services on POSIX systems (native builds and their tests).
-#ifndef _WIN32
-
 #include "config/persistence.h"
 
 #include <fmt/format.h>
@@ -91,5 +89,3 @@ Environment system_environment(bool) {
 }
 
 }  // namespace vorix::config::persistence
-
-#endif

@@ -1,6 +1,6 @@
 // Interface totals (interface table) joined with their unicast addresses, and ICMP echo.
 #include "util/utf16.h"
-#include "sensors/win32/system_readers.h"
+#include "sensors/system_readers_win32.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

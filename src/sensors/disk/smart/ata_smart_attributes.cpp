@@ -1,4 +1,4 @@
-#include "sensors/disk/providers/ata_smart_attributes.h"
+#include "sensors/disk/smart/ata_smart_attributes.h"
 
 #include "sensors/disk/text.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vorix::sensors::disk::providers::ata_smart {
+namespace vorix::sensors::disk::smart::ata_smart {
 namespace {
 
 bool in_range(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
@@ -106,4 +106,4 @@ void apply_summary(const AtaSmartSummary& summary, DiskHealthData& out) {
     out.health_status = summary.health_status;
 }
 
-}  // namespace vorix::sensors::disk::providers::ata_smart
+}  // namespace vorix::sensors::disk::smart::ata_smart

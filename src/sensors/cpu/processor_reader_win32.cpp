@@ -3,7 +3,7 @@
 // processor-core relationship records.
 #include "sensors/cpu/topology.h"
 #include "util/utf16.h"
-#include "sensors/win32/system_readers.h"
+#include "sensors/system_readers_win32.h"
 
 #include <windows.h>
 #include <powrprof.h>

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace vorix::sensors::disk::providers::ata_smart {
+namespace vorix::sensors::disk::smart::ata_smart {
 
 inline constexpr std::size_t kSmartDataSize = 512;
 inline constexpr std::size_t kAttributeTableOffset = 2;
@@ -57,4 +57,4 @@ Result<AtaSmartSummary, ProviderError> parse_ata_smart_attributes(std::span<cons
 // the one-value sensor list, wear (100 - remaining life), health; no critical warning.
 void apply_summary(const AtaSmartSummary& summary, DiskHealthData& out);
 
-}  // namespace vorix::sensors::disk::providers::ata_smart
+}  // namespace vorix::sensors::disk::smart::ata_smart

@@ -4,7 +4,7 @@
 #include "sensors/gpu/gpu_sensors.h"
 #include "sensors/manager.h"
 #include "sensors/processes/rankings.h"
-#include "sensors/win32/system_readers.h"
+#include "sensors/system_readers_win32.h"
 
 namespace vorix::sensors::manager {
 namespace {
