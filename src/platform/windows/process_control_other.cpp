@@ -1,11 +1,11 @@
+// Systems without Windows processes: nothing can be opened, so every termination fails.
 #include "platform/windows/process_control.h"
 
 #include "util/system_error.h"
 
-#ifndef _WIN32
 namespace vorix::platform::windows {
+
 namespace {
-// No other process can be opened off Windows.
 class UnsupportedProcessControl final : public ProcessControl {
 public:
     std::uint32_t current_pid() const override { return 0; }
@@ -24,4 +24,3 @@ std::unique_ptr<ProcessControl> make_system_process_control() {
 }
 
 }  // namespace vorix::platform::windows
-#endif
