@@ -6,8 +6,8 @@
 // Not implemented: ending a process tree, waiting for the process to exit.
 #include "platform/windows/process_control.h"
 
-#include "platform/windows/text_win32.h"
 #include "util/handle_win32.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -43,7 +43,7 @@ public:
             if (QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
                 const std::wstring_view full(path.data(), size);
                 const std::size_t slash = full.find_last_of(L"\\/");
-                return narrow(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
+                return util::narrow(slash == std::wstring_view::npos ? full : full.substr(slash + 1));
             }
             if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
             path.resize(path.size() * 2);
