@@ -7,11 +7,14 @@
 
 namespace vorix::test {
 
+// The device path of provider_disk().
+inline constexpr const char* kProviderDiskPath = R"(\\.\PhysicalDrive2)";
+
 inline sensors::disk::PhysicalDiskInfo provider_disk(std::string bus_type, uint32_t bus_type_code,
                                                      std::string internal_protocol = "", bool removable = false) {
     sensors::disk::PhysicalDiskInfo d;
     d.disk_number = 2;
-    d.device_path = R"(\\.\PhysicalDrive2)";
+    d.device_path = kProviderDiskPath;
     d.drive_letters = {'E'};
     d.model = "Test Disk 1TB";
     d.serial_number = "SN0001";

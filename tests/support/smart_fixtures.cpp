@@ -36,6 +36,18 @@ std::vector<uint8_t> nvme_health_page(const NvmeHealthFigures& f) {
     return p;
 }
 
+std::vector<uint8_t> nvme_health_page(uint16_t composite_kelvin, uint8_t critical_warning, uint8_t percentage_used,
+                                      const std::array<uint16_t, 8>& sensor_kelvin) {
+    NvmeHealthFigures f;
+    f.composite_kelvin = composite_kelvin;
+    f.critical_warning = critical_warning;
+    f.available_spare = 100;
+    f.available_spare_threshold = 10;
+    f.percentage_used = percentage_used;
+    f.sensor_kelvin = sensor_kelvin;
+    return nvme_health_page(f);
+}
+
 std::vector<uint8_t> ata_smart_block(uint16_t revision, const std::vector<AtaAttributeFigures>& attributes) {
     std::vector<uint8_t> b(512, 0);
     put_le(b, 0, revision, 2);

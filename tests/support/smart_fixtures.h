@@ -55,6 +55,9 @@ inline constexpr std::size_t kTemperatureSensor1 = 200;
 }  // namespace nvme_offset
 
 std::vector<uint8_t> nvme_health_page(const NvmeHealthFigures& f);
+// A health log with a full spare (100 %, threshold 10 %) and these figures.
+std::vector<uint8_t> nvme_health_page(uint16_t composite_kelvin, uint8_t critical_warning, uint8_t percentage_used,
+                                      const std::array<uint16_t, 8>& sensor_kelvin);
 
 // One attribute as smartctl lists it: id, flags, VALUE, WORST and the 48-bit raw value.
 struct AtaAttributeFigures {

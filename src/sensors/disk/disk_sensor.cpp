@@ -1,5 +1,6 @@
 #include "sensors/disk/disk_sensor.h"
 
+#include "sensors/disk/drive_letter.h"
 #include "sensors/disk/text.h"
 #include "util/log.h"
 #include "util/utf16.h"
@@ -20,20 +21,11 @@ std::string_view health_text(std::uint8_t level) {
     }
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The upper-case drive letter of a mount point such as "d:\", nothing for a folder mount.
 std::optional<char> mount_letter(std::string_view mount_point) {
-    if (mount_point.size() < 2 || mount_point[1] != ':') return std::nullopt;
-    char c = mount_point[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    return c;
+    const auto letter = mount_point_letter(mount_point);  // ASCII A-Z only, so it fits a char
+    if (!letter) return std::nullopt;
+    return static_cast<char>(*letter);
 }
 
 float gib(std::uint64_t bytes) { return static_cast<float>(bytes) * (1.0f / 1073741824.0f); }
@@ -174,8 +166,8 @@ std::vector<DriveInfo> DiskSensor::collect_drives() {
         d.name = v.name.empty() ? v.mount_point : v.name;
         const auto letter = mount_letter(v.mount_point);
         const bool maps_apply = letter && !sources_.temperatures.is_excluded(*letter) &&
-                                !contains_google_drive(ascii_lower(v.name)) &&
-                                !contains_google_drive(ascii_lower(v.mount_point));
+                                !contains_google_drive(text::ascii_lower(v.name)) &&
+                                !contains_google_drive(text::ascii_lower(v.mount_point));
         d.temperature = SensorValue<float>::error("N/A");
         d.health = HealthStatus::Unavailable;
         if (maps_apply) {

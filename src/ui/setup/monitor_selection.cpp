@@ -46,13 +46,6 @@ void section(const char* heading, tk::FnRef<void()> body) {
     });
 }
 
-// A primary click that completed this frame without dragging.
-bool click_completed() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float threshold = io.MouseDragThreshold;
-    return ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
-}
-
 void same_line(float gap = -1.0f) { ImGui::SameLine(0.0f, gap); }
 
 tk::ButtonOptions plain_button(std::string text, float size) {
@@ -142,6 +135,12 @@ void choose_monitor(app::AppState& state, std::size_t i) {
     w.selected_monitor_index = i;
     w.monitor_hardware_id = m.hardware_id;
     w.monitor_device_name = m.device_name;
+}
+
+bool click_completed() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float threshold = io.MouseDragThreshold;
+    return ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
 }
 
 void display_topology_section(app::AppState& state) {

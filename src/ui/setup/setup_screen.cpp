@@ -40,10 +40,8 @@ bool contains(const tk::Rect& r, ImVec2 p) {
 // window above it). The panel's own empty space and labels never count.
 bool backdrop_clicked(const tk::Rect& screen, const tk::Rect& panel) {
     const tk::Response r = tk::interact(screen, tk::Sense::Hover, {});
-    if (!r.hovered || !ImGui::IsMouseReleased(ImGuiMouseButton_Left)) return false;
+    if (!r.hovered || !click_completed()) return false;
     const ImGuiIO& io = ImGui::GetIO();
-    const float threshold = io.MouseDragThreshold;
-    if (io.MouseDragMaxDistanceSqr[0] >= threshold * threshold) return false;
     return !contains(panel, io.MouseClickedPos[0]) && !contains(panel, io.MousePos);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/windows/tray.h"
 #include "support/log_lines.h"
+#include "support/test_window_win32.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,25 +18,6 @@ using namespace vorix::platform::windows::tray;
 using namespace std::chrono_literals;
 
 namespace {
-
-class HiddenWindow {
-public:
-    HiddenWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VorixTrayTestMain";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"tray test main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~HiddenWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    std::uint64_t handle() const { return reinterpret_cast<std::uintptr_t>(hwnd_); }
-
-private:
-    HWND hwnd_ = nullptr;
-};
 
 // Waits while serving this thread's messages: the tray thread shows the main window, which this
 // thread owns, so it waits for this thread to answer, as the UI thread does in the program.
@@ -73,7 +55,7 @@ HWND visible_menu_of(DWORD thread) {
 
 TEST(TrayOnWine, CallbackMessageLeftClickShowsTheWindowRightClickOpensTheMenu) {
     vorix::testing::LogLines log;
-    HiddenWindow main;
+    vorix::testing::TestWindow main(L"VorixTrayTestMain", L"tray test main");
     auto tray = TrayHandle::start();
     ASSERT_TRUE(tray.tray_hwnd().has_value());
     HWND tray_hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*tray.tray_hwnd()));

@@ -5,29 +5,15 @@
 
 #include "platform/windows/window_layer.h"
 #include "support/log_lines.h"
+#include "support/test_window_win32.h"
 
 using namespace vorix::platform::windows::window;
 
 namespace {
 
-class TestWindow {
+class TestWindow : public vorix::testing::TestWindow {
 public:
-    TestWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VorixWindowLayerTest";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"window layer test", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~TestWindow() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    NativeWindow handle() const { return reinterpret_cast<std::uintptr_t>(hwnd_); }
-    LONG_PTR ex_style() const { return GetWindowLongPtrW(hwnd_, GWL_EXSTYLE); }
-
-private:
-    HWND hwnd_ = nullptr;
+    TestWindow() : vorix::testing::TestWindow(L"VorixWindowLayerTest", L"window layer test") {}
 };
 
 }  // namespace

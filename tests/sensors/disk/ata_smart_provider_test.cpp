@@ -11,11 +11,11 @@ using namespace vorix::sensors::disk::providers;
 using vorix::test::AtaAttributeFigures;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
+using vorix::test::kProviderDiskPath;
 
 namespace {
 
 constexpr uint32_t kAta = layout::kIoctlAtaPassThrough;
-constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 
 FakeReply smart_reply(const std::vector<AtaAttributeFigures>& attributes) {
     FakeReply r;
@@ -68,7 +68,7 @@ TEST(AtaSmartProvider, ResultAndRecordFromTheSmartBlock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        auto& d = disks.add(kPath);
+        auto& d = disks.add(kProviderDiskPath);
         d.on(kAta, smart_reply(c.attributes));
         const auto disk = vorix::test::provider_disk("SATA", 11);
         const auto r = AtaSmartProvider(disks).read(disk);
@@ -119,7 +119,7 @@ TEST(AtaSmartProvider, ErrorsByReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        auto& d = disks.add(kPath);
+        auto& d = disks.add(kProviderDiskPath);
         d.on(kAta, c.reply);
         const auto r = AtaSmartProvider(disks).read(vorix::test::provider_disk("SATA", 11));
         ASSERT_FALSE(r.ok());
@@ -129,7 +129,7 @@ TEST(AtaSmartProvider, ErrorsByReply) {
 
     // A count beyond the buffer is clamped and read as a full answer.
     FakeDisks disks;
-    disks.add(kPath).on(kAta, smart_reply(vorix::test::ata_wd_red_8tb()).returned(100000));
+    disks.add(kProviderDiskPath).on(kAta, smart_reply(vorix::test::ata_wd_red_8tb()).returned(100000));
     const auto r = AtaSmartProvider(disks).read(vorix::test::provider_disk("SATA", 11));
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(r->temperature_celsius, 30.0f);
@@ -137,7 +137,7 @@ TEST(AtaSmartProvider, ErrorsByReply) {
 
 TEST(AtaSmartProvider, OpenFallbackAndRefusal) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     d.refuse_open(0xC0000000, 5).on(kAta, smart_reply(vorix::test::ata_crucial_bx500_500gb()));
     const auto r = AtaSmartProvider(disks).read(vorix::test::provider_disk("SATA", 11));
     ASSERT_TRUE(r.ok()) << r.error().text();
@@ -153,7 +153,7 @@ TEST(AtaSmartProvider, OpenFallbackAndRefusal) {
 
 TEST(AtaSmartProvider, RequestBytes) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     EXPECT_FALSE(AtaSmartProvider(disks).read(vorix::test::provider_disk("SATA", 11)).ok());
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_EQ(d.calls()[0].code, 0x4D02Cu);

@@ -2,6 +2,7 @@
 #include "sensors/disk/storage_layout.h"
 #include "support/fake_disk.h"
 #include "support/provider_disks.h"
+#include "support/provider_run.h"
 #include "support/smart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ using namespace vorix::sensors::disk::providers;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
 using vorix::test::InputMatch;
+using vorix::test::kProviderDiskPath;
 using vorix::test::le32;
 using vorix::test::nvme_log_reply;
 using vorix::test::property_is;
@@ -19,7 +21,6 @@ using vorix::test::temperature_reply;
 namespace {
 
 constexpr uint32_t kQuery = layout::kIoctlStorageQueryProperty;
-constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 
 // The protocol-specific query by its PropertyId and ProtocolDataRequestSubValue.
 std::vector<InputMatch> log_query(uint32_t property_id, uint32_t sub_value) {
@@ -28,14 +29,7 @@ std::vector<InputMatch> log_query(uint32_t property_id, uint32_t sub_value) {
 
 std::vector<uint8_t> page(uint16_t kelvin, uint8_t warning = 0, uint8_t used = 3,
                           std::array<uint16_t, 8> sensors = {}) {
-    vorix::test::NvmeHealthFigures f;
-    f.composite_kelvin = kelvin;
-    f.critical_warning = warning;
-    f.available_spare = 100;
-    f.available_spare_threshold = 10;
-    f.percentage_used = used;
-    f.sensor_kelvin = sensors;
-    return vorix::test::nvme_health_page(f);
+    return vorix::test::nvme_health_page(kelvin, warning, used, sensors);
 }
 
 struct Record {
@@ -58,8 +52,7 @@ void expect_record(const ProviderDiagnostic& d, const std::string& name, const R
     }
     EXPECT_EQ(d.temperature_c.has_value(), e.temperature.has_value());
     EXPECT_EQ(d.raw_value, e.raw_value);
-    EXPECT_FALSE(d.scsi_op_code || d.ata_command || d.feature || d.data_transfer_length || d.scsi_status ||
-                 d.sense_key || d.asc || d.ascq || d.attribute_id);
+    vorix::test::expect_no_command_fields(d);
 }
 
 const Record kLogNotSupported{"FAILED", "DeviceIoControl failed with Win32 error 50", 50, {}, {}, {}};
@@ -136,7 +129,7 @@ TEST(NvmeMultiProvider, TemperaturePropertiesByReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        disks.add(kPath)
+        disks.add(kProviderDiskPath)
             .on(kQuery, property_is(layout::kStorageDeviceTemperatureProperty), c.device)
             .on(kQuery, property_is(layout::kStorageAdapterTemperatureProperty), c.adapter)
             .otherwise(FakeReply::failure(50));
@@ -157,8 +150,8 @@ TEST(NvmeMultiProvider, TemperaturePropertiesByReply) {
         expect_record(r->provider_diagnostics[0], "StorageDeviceTemperatureProperty", c.device_record);
         expect_record(r->provider_diagnostics[1], "StorageAdapterTemperatureProperty", c.adapter_record);
         expect_record(r->provider_diagnostics[2], "NVMe SMART Health Log", kLogNotSupported);
-        EXPECT_EQ(disks.at(kPath).calls_with(kQuery), 5u);  // two properties, three log queries
-        EXPECT_EQ(disks.at(kPath).open_handles(), 0);
+        EXPECT_EQ(disks.at(kProviderDiskPath).calls_with(kQuery), 5u);  // two properties, three log queries
+        EXPECT_EQ(disks.at(kProviderDiskPath).open_handles(), 0);
     }
 }
 
@@ -230,7 +223,7 @@ TEST(NvmeMultiProvider, HealthLogPageReplacesThePropertyTemperature) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        auto& d = disks.add(kPath);
+        auto& d = disks.add(kProviderDiskPath);
         d.on(kQuery, property_is(layout::kStorageDeviceTemperatureProperty), temperature_reply(45))
             .on(kQuery, property_is(layout::kStorageAdapterTemperatureProperty), FakeReply::failure(50));
         for (const auto& [match, reply] : c.log_rules) d.on(kQuery, match, reply);
@@ -258,7 +251,7 @@ TEST(NvmeMultiProvider, HealthLogPageReplacesThePropertyTemperature) {
 
 TEST(NvmeMultiProvider, HealthLogQueryBytesOfTheThreeForms) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     d.otherwise(FakeReply::failure(50));
     EXPECT_FALSE(NvmeMultiProvider(disks).read(vorix::test::provider_disk("NVMe", 17)).ok());
     ASSERT_EQ(d.calls().size(), 5u);
@@ -285,7 +278,7 @@ TEST(NvmeMultiProvider, HealthLogQueryBytesOfTheThreeForms) {
 
 TEST(NvmeMultiProvider, OpenFallsBackToNoAccessAndFailsAsAccessDenied) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     d.refuse_open(0xC0000000, 5).refuse_open(0x80000000, 5);
     d.on(kQuery, property_is(layout::kStorageDeviceTemperatureProperty), temperature_reply(45))
         .otherwise(FakeReply::failure(5));

@@ -2,6 +2,7 @@
 #include "sensors/disk/storage_layout.h"
 #include "support/fake_disk.h"
 #include "support/provider_disks.h"
+#include "support/provider_run.h"
 #include "support/smart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,12 @@ using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
 using vorix::test::fixed_sense;
 using vorix::test::InputMatch;
+using vorix::test::kProviderDiskPath;
 
 namespace {
 
 constexpr uint32_t kDirect = layout::kIoctlScsiPassThroughDirect;
 constexpr uint32_t kBuffered = layout::kIoctlScsiPassThrough;
-constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 constexpr const char* kAsmedia = "ASMedia ASM2362 (0xE6)";
 constexpr const char* kJmicron = "JMicron JMS583 (0xA1)";
 constexpr const char* kRealtek = "Realtek RTL9210 (0xFC)";
@@ -32,14 +33,7 @@ constexpr const char* kRealtek = "Realtek RTL9210 (0xFC)";
 std::vector<InputMatch> op(uint8_t code) { return {{36, {code}}}; }
 
 std::vector<uint8_t> page(uint16_t kelvin, uint8_t warning = 0, uint8_t used = 7) {
-    vorix::test::NvmeHealthFigures f;
-    f.composite_kelvin = kelvin;
-    f.critical_warning = warning;
-    f.available_spare = 100;
-    f.available_spare_threshold = 10;
-    f.percentage_used = used;
-    f.sensor_kelvin = {kelvin, 330, 0, 0, 0, 0, 0, 0};
-    return vorix::test::nvme_health_page(f);
+    return vorix::test::nvme_health_page(kelvin, warning, used, {kelvin, 330, 0, 0, 0, 0, 0, 0});
 }
 
 PhysicalDiskInfo usb_disk(std::optional<uint16_t> vid = {}, std::optional<uint16_t> pid = {}) {
@@ -53,18 +47,8 @@ const PhysicalDiskInfo kJms583 = usb_disk(0x152D, 0x0583);
 ProviderDiagnostic failed(const char* variant, uint8_t code, std::optional<uint8_t> status, uint32_t win32,
                           std::optional<uint8_t> key, std::optional<uint8_t> asc, std::optional<uint8_t> ascq,
                           std::string detail) {
-    ProviderDiagnostic d;
-    d.provider_name = std::string("USB NVMe (") + variant + ")";
-    d.result = "FAILED";
-    d.win32_error = win32;
-    d.scsi_op_code = code;
-    d.data_transfer_length = 512;
-    d.scsi_status = status;
-    d.sense_key = key;
-    d.asc = asc;
-    d.ascq = ascq;
-    d.detail = std::move(detail);
-    return d;
+    return vorix::test::pass_through_record(std::string("USB NVMe (") + variant + ")", "FAILED", code, status, win32,
+                                            key, asc, ascq, std::move(detail));
 }
 
 ProviderDiagnostic succeeded(const char* variant, uint8_t code, uint16_t kelvin, std::string detail, uint8_t key = 0,
@@ -94,19 +78,11 @@ const ProviderDiagnostic kRealtekBothCallsFail =
     failed(kRealtek, 0xFC, {}, 31, {}, {}, {},
            "USB NVMe passthrough failed: ScsiStatus=255, SenseKey=0x00, ASC=0x00, ASCQ=0x00, Win32Error=31");
 
-struct FakeRun {
-    FakeDisks disks;
-    FakeDisk& disk;
-    FakeRun() : disk(disks.add(kPath)) {
+struct FakeRun : vorix::test::ProviderRun<UsbNvmeBridgeProvider> {
+    FakeRun() {
         // Unmatched direct calls fail with 1, buffered ones with 31.
         disk.on(kDirect, FakeReply::failure(1));
         disk.on(kBuffered, FakeReply::failure(31));
-    }
-    DiskHealthData read(const PhysicalDiskInfo& d) {
-        auto r = UsbNvmeBridgeProvider(disks).read(d);
-        EXPECT_TRUE(r.ok());
-        EXPECT_EQ(disk.open_handles(), 0);
-        return r.ok() ? r.value() : DiskHealthData{};
     }
 };
 
@@ -232,7 +208,7 @@ TEST(UsbNvmeBridgeProvider, VariantOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        auto& d = disks.add(kPath);
+        auto& d = disks.add(kProviderDiskPath);
         for (const auto& [code, match, reply] : c.rules) d.on(code, match, reply);
         d.on(kDirect, FakeReply::failure(1)).on(kBuffered, FakeReply::failure(31));
 
@@ -265,7 +241,7 @@ TEST(UsbNvmeBridgeProvider, CompositeTemperatureMustLieStrictlyBetweenZeroAndHun
     for (const auto& [kelvin, accepted] : cases) {
         SCOPED_TRACE(kelvin);
         FakeDisks disks;
-        disks.add(kPath)
+        disks.add(kProviderDiskPath)
             .on(kDirect, op(0xE6), direct_pass_through_reply(0, page(kelvin, 0x02)))
             .otherwise(FakeReply::failure(1));
         const auto r = UsbNvmeBridgeProvider(disks).read(usb_disk());
@@ -281,7 +257,7 @@ TEST(UsbNvmeBridgeProvider, CompositeTemperatureMustLieStrictlyBetweenZeroAndHun
 
 TEST(UsbNvmeBridgeProvider, UnopenableDiskGivesOneRecord) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     d.refuse_open(0xC0000000, 5).refuse_open(0x80000000, 5).refuse_open(0, 5);
     const auto r = UsbNvmeBridgeProvider(disks).read(usb_disk());
     ASSERT_TRUE(r.ok());

@@ -2,6 +2,7 @@
 #include "sensors/disk/storage_layout.h"
 #include "support/fake_disk.h"
 #include "support/provider_disks.h"
+#include "support/provider_run.h"
 #include "support/smart_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
 using vorix::test::fixed_sense;
 using vorix::test::InputMatch;
+using vorix::test::kProviderDiskPath;
 using vorix::test::property_is;
 using vorix::test::temperature_reply;
 
@@ -28,7 +30,6 @@ namespace {
 constexpr uint32_t kQuery = layout::kIoctlStorageQueryProperty;
 constexpr uint32_t kDirect = layout::kIoctlScsiPassThroughDirect;
 constexpr uint32_t kBuffered = layout::kIoctlScsiPassThrough;
-constexpr const char* kPath = R"(\\.\PhysicalDrive2)";
 
 // A variant by its first two CDB bytes (SAT12 and ASM1352R differ in the second).
 std::vector<InputMatch> cdb(uint8_t op, uint8_t second) { return {{36, {op, second}}}; }
@@ -53,35 +54,19 @@ ProviderDiagnostic property(std::string name, std::string result, uint32_t win32
 ProviderDiagnostic variant(std::string name, uint8_t op, std::string result, uint8_t status, uint32_t win32,
                            std::optional<uint8_t> key, std::optional<uint8_t> asc, std::optional<uint8_t> ascq,
                            std::string detail) {
-    ProviderDiagnostic d;
-    d.provider_name = std::move(name);
-    d.result = std::move(result);
-    d.win32_error = win32;
-    d.scsi_op_code = op;
+    ProviderDiagnostic d = vorix::test::pass_through_record(std::move(name), std::move(result), op, status, win32, key,
+                                                            asc, ascq, std::move(detail));
     d.ata_command = 0xB0;
     d.feature = 0xD0;
-    d.data_transfer_length = 512;
-    d.scsi_status = status;
-    d.sense_key = key;
-    d.asc = asc;
-    d.ascq = ascq;
-    d.detail = std::move(detail);
     return d;
 }
 
 const ProviderDiagnostic kDeviceNotSupported = property("StorageDeviceTemperatureProperty", "FAILED", 50, {});
 const ProviderDiagnostic kAdapterNotSupported = property("StorageAdapterTemperatureProperty", "FAILED", 50, {});
 
-struct FakeRun {
-    FakeDisks disks;
-    FakeDisk& disk;
-    FakeRun() : disk(disks.add(kPath)) { disk.otherwise(FakeReply::failure(50)); }
-    DiskHealthData read() {
-        auto r = UsbSatBridgeProvider(disks).read(vorix::test::provider_disk("USB", 7, "SATA"));
-        EXPECT_TRUE(r.ok());
-        EXPECT_EQ(disk.open_handles(), 0);
-        return r.ok() ? r.value() : DiskHealthData{};
-    }
+struct FakeRun : vorix::test::ProviderRun<UsbSatBridgeProvider> {
+    FakeRun() { disk.otherwise(FakeReply::failure(50)); }
+    DiskHealthData read() { return ProviderRun::read(vorix::test::provider_disk("USB", 7, "SATA")); }
 };
 
 }  // namespace
@@ -314,7 +299,7 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
 
 TEST(UsbSatBridgeProvider, UnopenableDiskGivesOneRecordAndNoQuery) {
     FakeDisks disks;
-    auto& d = disks.add(kPath);
+    auto& d = disks.add(kProviderDiskPath);
     d.refuse_open(0xC0000000, 5).refuse_open(0x80000000, 5).refuse_open(0, 5);
     const auto r = UsbSatBridgeProvider(disks).read(vorix::test::provider_disk("USB", 7));
     ASSERT_TRUE(r.ok());

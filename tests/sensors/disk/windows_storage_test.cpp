@@ -2,6 +2,7 @@
 #include "sensors/disk/storage_layout.h"
 #include "support/fake_disk.h"
 #include "support/provider_disks.h"
+#include "support/provider_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ using namespace vorix::sensors::disk;
 using namespace vorix::sensors::disk::providers;
 using vorix::test::FakeDisks;
 using vorix::test::FakeReply;
+using vorix::test::kProviderDiskPath;
 using vorix::test::property_is;
 using vorix::test::temperature_reply;
 
@@ -33,8 +35,7 @@ void expect_record(const ProviderDiagnostic& d, const std::string& name, const E
     EXPECT_EQ(d.temperature_c, e.temperature);
     EXPECT_EQ(d.raw_value,
               e.temperature ? std::optional<uint64_t>(static_cast<uint64_t>(*e.temperature)) : std::nullopt);
-    EXPECT_FALSE(d.scsi_op_code || d.ata_command || d.feature || d.data_transfer_length || d.scsi_status ||
-                 d.sense_key || d.asc || d.ascq || d.attribute_id);
+    vorix::test::expect_no_command_fields(d);
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ TEST(WindowsStorageProvider, DeviceThenAdapterPropertyByReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDisks disks;
-        auto& d = disks.add(R"(\\.\PhysicalDrive2)");
+        auto& d = disks.add(kProviderDiskPath);
         d.on(kQuery, property_is(layout::kStorageDeviceTemperatureProperty), c.device);
         if (c.adapter) d.on(kQuery, property_is(layout::kStorageAdapterTemperatureProperty), *c.adapter);
         const auto disk = vorix::test::provider_disk("NVMe", 17);
@@ -172,7 +173,7 @@ TEST(WindowsStorageProvider, DeviceThenAdapterPropertyByReply) {
 
 TEST(WindowsStorageProvider, SendsTheTwelveByteQueryIntoA512ByteBuffer) {
     FakeDisks disks;
-    auto& d = disks.add(R"(\\.\PhysicalDrive2)");
+    auto& d = disks.add(kProviderDiskPath);
     ASSERT_TRUE(WindowsStorageProvider(disks).read(vorix::test::provider_disk("SATA", 11)).ok());
     ASSERT_EQ(d.calls().size(), 2u);
     EXPECT_EQ(d.calls()[0].input, (std::vector<uint8_t>{52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -183,7 +184,7 @@ TEST(WindowsStorageProvider, SendsTheTwelveByteQueryIntoA512ByteBuffer) {
 
 TEST(WindowsStorageProvider, UnopenableDiskGivesOneFailedRecord) {
     FakeDisks disks;
-    disks.add(R"(\\.\PhysicalDrive2)").refuse_open(0, 5);
+    disks.add(kProviderDiskPath).refuse_open(0, 5);
     const auto r = WindowsStorageProvider(disks).read(vorix::test::provider_disk("SATA", 11));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->provider_name, "Windows Storage Temperature");
