@@ -2,7 +2,10 @@
 # Runs a Windows program under Wine on a virtual display (VORIX_SCREEN, default 1920x1080), waits, saves a PNG of the
 # whole screen and stops the program.
 #
-#   scripts/screenshot.sh [-o out.png] [-w seconds] [program.exe [arguments...]]
+#   scripts/screenshot.sh [-o out.png] [-w seconds] [-x command] [program.exe [arguments...]]
+#
+# -x runs a shell command on the virtual display after the wait and before the picture, for
+# input the picture should show (for example xdotool clicks).
 #
 # Without a program it runs build/windows/vorix_system_monitor.exe from build/run (prepared as
 # scripts/run.sh does, with ping target 127.0.0.1). The PNG goes to build/screenshot.png unless
@@ -16,11 +19,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/screenshot.png"
 wait_seconds=6
-while getopts "o:w:" opt; do
+input_command=""
+while getopts "o:w:x:" opt; do
   case $opt in
     o) out=$(realpath -m "$OPTARG") ;;
     w) wait_seconds=$OPTARG ;;
-    *) echo "usage: $0 [-o out.png] [-w seconds] [program.exe [arguments...]]" >&2; exit 2 ;;
+    x) input_command=$OPTARG ;;
+    *) echo "usage: $0 [-o out.png] [-w seconds] [-x command] [program.exe [arguments...]]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -94,13 +99,16 @@ fi
 
 mkdir -p "$(dirname "$out")"
 log="${out%.png}.log"
-export program work_dir out wait_seconds log WINE
+export program work_dir out wait_seconds log WINE input_command
 # Inside the virtual display: start the program, wait, take the picture, stop the program.
 xvfb-run -a -s "-screen 0 ${VORIX_SCREEN:-1920x1080}x24 -nolisten tcp" bash -c '
   cd "$work_dir"
   "$WINE" "$program" "$@" >"$log" 2>&1 &
   pid=$!
   sleep "$wait_seconds"
+  if [ -n "$input_command" ]; then
+    bash -c "$input_command" || echo "screenshot: the input command failed" >&2
+  fi
   status=0
   if kill -0 "$pid" 2>/dev/null; then
     import -window root "$out" || status=1

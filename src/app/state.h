@@ -6,6 +6,7 @@
 #include "config/persistence.h"
 #include "config/widget_config.h"
 #include "display/enumeration.h"
+#include "platform/windows/process_control.h"
 #include "sensors/disk/drive_letter.h"
 #include "sensors/disk/probe_service.h"
 #include "sensors/disk/records.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,15 @@ enum class ProcessSort : std::uint8_t { Cpu = 0, IGpu = 1, DGpu = 2 };
 struct KillTarget {
     std::uint32_t pid = 0;
     std::optional<std::string> name;
+};
+
+// The process chosen for termination, opened when it was chosen and held while the dialog waits,
+// so that its id cannot pass to another process meanwhile.
+struct KillHold {
+    std::uint32_t pid = 0;
+    std::string name;
+    std::unique_ptr<platform::windows::HeldProcess> process;  // null when not opened
+    std::uint32_t open_error = 0;  // why it could not be opened (Win32 error), 0 when not tried
 };
 
 // Per disk, the last known temperature and health from the SMART reports.
@@ -89,6 +100,9 @@ struct AppState {
     std::optional<sensors::disk::DriveLetter> smart_window_drive;
     KillTarget kill_target;
     std::optional<std::string> kill_error;
+    std::optional<KillHold> kill_hold;
+    // Opens and ends processes for the termination dialog; the system's own when first needed.
+    std::unique_ptr<platform::windows::ProcessControl> process_control;
     std::int32_t calendar_month_offset = 0;
     ProcessSort process_sort = ProcessSort::Cpu;
     std::optional<TextureId> character_texture;

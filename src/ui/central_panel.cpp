@@ -4,6 +4,7 @@
 #include "ui/hud/window_frame.h"
 #include "ui/setup/setup_screen.h"
 #include "ui/toolkit/layout.h"
+#include "ui/widgets/process_kill_modal.h"
 #include "ui/widgets/smart_detail.h"
 
 namespace vorix::ui {
@@ -34,7 +35,7 @@ bool draw_central_panel(app::AppState& state, float opacity, platform::windows::
     }
     // Over the HUD, in this order, each when open.
     if (state.config.smart.enabled && state.smart_window_drive) widgets::show_smart_window(state);
-    // The termination dialog (show_kill_modal) goes here, while a kill target has a name.
+    widgets::show_kill_modal(frame, state);
     if (state.show_setup) setup::show_setup_screen(state, opacity, apply);
     return apply;
 }

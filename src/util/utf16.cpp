@@ -63,6 +63,26 @@ std::string utf16_to_utf8_keep_nuls(std::u16string_view text) {
     return out;
 }
 
+namespace {
+bool continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+}  // namespace
+
+std::size_t utf8_length(std::string_view text) {
+    std::size_t n = 0;
+    for (char byte : text)
+        if (!continues(byte)) ++n;
+    return n;
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (continues(text[i])) continue;
+        if (seen++ == n) return text.substr(0, i);
+    }
+    return text;
+}
+
 std::string utf16_to_utf8(std::u16string_view text) { return utf16_to_utf8_keep_nuls(until_nul(text)); }
 
 std::u16string utf8_to_utf16(std::string_view text) {

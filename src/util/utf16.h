@@ -28,6 +28,10 @@ bool is_valid_utf8(std::string_view text, std::size_t* bad_offset = nullptr);
 // The text with every ill-formed sequence (its maximal valid prefix) replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
 
+// Characters (code points) of UTF-8 text: every byte that does not continue a sequence.
+std::size_t utf8_length(std::string_view text);
+// The first n characters of UTF-8 text, never cut inside a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t n);
 // At most `max_bytes` of the text, cut before a whole character, with every ill-formed sequence
 // replaced by U+FFFD first: a text from outside that is safe to show.
 std::string truncate_utf8(std::string_view text, std::size_t max_bytes);

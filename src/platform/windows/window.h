@@ -96,6 +96,7 @@ struct KeyPress {
 struct FrameInput {
     std::vector<KeyPress> key_presses;
     std::u32string text;           // typed characters (WM_CHAR, surrogate pairs joined)
+    std::u32string first_press_text;  // the same without those of a held key's auto-repeat
     std::vector<int> hotkey_ids;   // WM_HOTKEY identifiers received since the last frame
 
     bool key_pressed(int key) const {

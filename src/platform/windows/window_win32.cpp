@@ -403,6 +403,7 @@ private:
         std::optional<ImVec2> mouse_at;
         apply_batch(queue_.take_frame_batch(), input, mouse_at);
         input.text.swap(pending_text_);
+        input.first_press_text.swap(pending_first_press_text_);
         input.hotkey_ids.swap(pending_hotkeys_);
         ImGuiIO& io = ImGui::GetIO();
         for (char32_t c : input.text) io.AddInputCharacter(static_cast<unsigned int>(c));
@@ -515,6 +516,7 @@ private:
     InputQueue queue_;
     Utf16Decoder decoder_;
     std::u32string pending_text_;
+    std::u32string pending_first_press_text_;
     std::vector<int> pending_hotkeys_;
     unsigned buttons_held_ = 0;
     bool close_pending_ = false;
@@ -547,10 +549,14 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
             if (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP) return DefWindowProcW(hwnd_, msg, wparam, lparam);
             return 0;
         }
-        case WM_CHAR:
-            pending_text_ += decoder_.feed(static_cast<std::uint16_t>(wparam));
+        case WM_CHAR: {
+            const std::u32string typed = decoder_.feed(static_cast<std::uint16_t>(wparam));
+            pending_text_ += typed;
+            // Bit 30: the key was already down, so this character is an auto-repeat.
+            if ((lparam & (1 << 30)) == 0) pending_first_press_text_ += typed;
             pacer_.note_input();
             return 0;
+        }
         case WM_HOTKEY:
             pending_hotkeys_.push_back(static_cast<int>(wparam));
             pacer_.note_input();

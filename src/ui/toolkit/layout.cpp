@@ -557,11 +557,13 @@ CentralPanel::CentralPanel() {
 
 CentralPanel::~CentralPanel() { ImGui::End(); }
 
-ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size) {
+ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size, bool takes_input) {
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(size);
     push_bare_style();
-    ImGui::Begin(id, nullptr, kBareWindow | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::Begin(id, nullptr,
+                 kBareWindow | ImGuiWindowFlags_NoScrollWithMouse |
+                     (takes_input ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoInputs));
     ImGui::PopStyleVar(4);
     raise_current_window();
 }

@@ -162,8 +162,8 @@ Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t) {
     return r;
 }
 
-void paint_rect_filled(const Rect& r, float rounding, Color fill) {
-    ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, fill.to_imgui(), rounding);
+void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners) {
+    ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, fill.to_imgui(), rounding, corners);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::RectFilled;

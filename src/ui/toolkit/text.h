@@ -60,7 +60,8 @@ inline constexpr Anchor kRightCenter{Align::Max, Align::Center};
 
 // Painter: on the current window's draw list, reserving no space.
 Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t);
-void paint_rect_filled(const Rect& r, float rounding, Color fill);
+// `corners` picks the rounded corners (ImDrawFlags_RoundCorners*; 0 rounds all four).
+void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners = 0);
 void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke);
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke);
 // Two strokes from `corner` to `a` and to `b`, drawn as one path (recorded as two lines).

@@ -240,7 +240,7 @@ TEST(WindowShell, InputBetweenFramesArrivesWhole) {
     bool key_seen_by_imgui = false;
     bool key_in_record = false;
     std::vector<int> hotkeys;
-    std::u32string text;
+    std::u32string text, first_press_text;
     const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(320, 200));
@@ -251,6 +251,7 @@ TEST(WindowShell, InputBetweenFramesArrivesWhole) {
         if (ImGui::IsKeyPressed('Y', false)) key_seen_by_imgui = true;
         if (frame.input().key_pressed('Y')) key_in_record = true;
         text += frame.input().text;
+        first_press_text += frame.input().first_press_text;
         hotkeys.insert(hotkeys.end(), frame.input().hotkey_ids.begin(), frame.input().hotkey_ids.end());
 
         if (n == 1) {
@@ -261,6 +262,7 @@ TEST(WindowShell, InputBetweenFramesArrivesWhole) {
             SendMessageW(hwnd, WM_KEYDOWN, 'Y', 1);
             SendMessageW(hwnd, WM_KEYUP, 'Y', static_cast<LPARAM>(0xC0000001u));
             for (WPARAM unit : {WPARAM{u'y'}, WPARAM{0xD83D}, WPARAM{0xDE00}}) SendMessageW(hwnd, WM_CHAR, unit, 1);
+            SendMessageW(hwnd, WM_CHAR, u'y', static_cast<LPARAM>(0x40000001u));  // auto-repeat of a held key
             SendMessageW(hwnd, WM_HOTKEY, 0x1001, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'X'));
         }
         if (clicked_in && key_seen_by_imgui && n > clicked_in) frame.close();
@@ -270,7 +272,8 @@ TEST(WindowShell, InputBetweenFramesArrivesWhole) {
     EXPECT_EQ(clicked_in, 3) << "press in frame 2, release and click in frame 3";
     EXPECT_TRUE(key_seen_by_imgui);
     EXPECT_TRUE(key_in_record);
-    EXPECT_EQ(text, U"y\U0001F600");
+    EXPECT_EQ(text, U"y\U0001F600y");
+    EXPECT_EQ(first_press_text, U"y\U0001F600");
     EXPECT_EQ(hotkeys, std::vector<int>{0x1001});
 }
 

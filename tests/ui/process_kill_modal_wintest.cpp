@@ -1,0 +1,88 @@
+// Termination against real processes: a child this test starts (vorix_test_child.exe, built
+// beside this test executable) and the test itself.
+#include <windows.h>
+
+#include "platform/windows/process_control.h"
+#include "ui/widgets/process_kill_modal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorix::ui::widgets {
+namespace {
+
+// A sleeping child, ended by the test at the latest when it goes out of scope.
+class Child {
+public:
+    Child() {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring exe(path);
+        exe.resize(exe.find_last_of(L"\\/") + 1);
+        exe += L"vorix_test_child.exe";
+        std::wstring line = L"\"" + exe + L"\" sleep 60000";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &info_) != FALSE;
+        if (started_) CloseHandle(info_.hThread);
+    }
+    ~Child() {
+        if (!started_) return;
+        TerminateProcess(info_.hProcess, 2);
+        CloseHandle(info_.hProcess);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return started_; }
+    std::uint32_t pid() const { return info_.dwProcessId; }
+    // The exit code once it has ended within the wait, else nothing.
+    std::optional<DWORD> exit_code(DWORD wait_ms) const {
+        if (WaitForSingleObject(info_.hProcess, wait_ms) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(info_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+    bool started_ = false;
+};
+
+TEST(TerminateProcessWin32, EndsAChildThroughTheHandleTakenAtTheChoice) {
+    Child child;
+    ASSERT_TRUE(child.started());
+    const auto control = platform::windows::make_system_process_control();
+    app::KillHold hold = hold_process(*control, child.pid(), "VORIX_TEST_CHILD.exe");
+    ASSERT_NE(hold.process, nullptr) << control->error_text(hold.open_error);
+    EXPECT_EQ(hold.process->is_critical(), std::optional<bool>(false));
+    EXPECT_EQ(terminate_process(*control, hold), std::nullopt);
+    EXPECT_EQ(hold.process, nullptr);
+    EXPECT_EQ(child.exit_code(5000), std::optional<DWORD>(1));
+}
+
+TEST(TerminateProcessWin32, RefusesItsOwnProcessAndAnotherImage) {
+    const auto control = platform::windows::make_system_process_control();
+    const std::uint32_t own = GetCurrentProcessId();
+    app::KillHold self = hold_process(*control, own, "vorix_win_tests.exe");
+    EXPECT_EQ(self.process, nullptr);
+    EXPECT_EQ(terminate_process(*control, self),
+              "システム保護プロセス (PID: " + std::to_string(own) + ") の強制終了は禁止されています。");
+
+    Child child;
+    ASSERT_TRUE(child.started());
+    app::KillHold renamed = hold_process(*control, child.pid(), "notepad.exe");
+    const std::optional<std::string> error = terminate_process(*control, renamed);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->rfind("プロセスオープンに失敗しました (PID: " + std::to_string(child.pid()) +
+                               ", 権限不足または終了済み): ",
+                           0),
+              0u)
+        << *error;
+    EXPECT_EQ(child.exit_code(0), std::nullopt);  // still running
+}
+
+}  // namespace
+}  // namespace vorix::ui::widgets
