@@ -163,6 +163,8 @@ struct FrameRig {
     }
 
     void one_frame() {
+        // Other benchmarks in the same run make and destroy contexts of their own.
+        ImGui::SetCurrentContext(ctx);
         ImGui::NewFrame();
         app->update(frame);
         ImGui::Render();

@@ -9,7 +9,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tk = vorix::ui::toolkit;
@@ -41,6 +43,15 @@ TEST(Colour, ConvertsToStraightAlphaForImGui) {
     EXPECT_EQ(tk::Color::unmultiplied(9, 9, 9, 0).to_imgui(), IM_COL32(0, 0, 0, 0));
     // Components never exceed 255 after the division.
     EXPECT_EQ(tk::Color::premultiplied(200, 0, 0, 100).to_imgui(), IM_COL32(255, 0, 0, 100));
+    // Every component at every alpha: the same rounding as the plain division.
+    int wrong = 0;
+    for (unsigned a = 1; a < 256; ++a)
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned expected = std::min(255u, (c * 255 + a / 2) / a);
+            const auto got = tk::Color::premultiplied(std::uint8_t(c), 0, 0, std::uint8_t(a)).to_imgui();
+            if ((got & 0xFF) != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Colour, AlphaByteTruncatesAndClamps) {

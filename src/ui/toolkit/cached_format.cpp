@@ -8,23 +8,40 @@ std::array<FormatSlot, 512>& format_slots() {
 }
 
 std::uint64_t key_hash(std::string_view bytes) {
-    // Eight bytes a step: the keys are short and hashed on every lookup.
+    // Eight bytes a step: the keys are short and hashed on every lookup. The last step reads
+    // the last eight bytes (overlapping the step before), so no byte-wise tail.
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = bytes.size() * kMul;
     const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
+    const std::size_t size = bytes.size();
+    auto load8 = [](const char* q) {
         std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * kMul;
-        h ^= h >> 31;
+        std::memcpy(&w, q, 8);
+        return w;
+    };
+    auto load4 = [](const char* q) {
+        std::uint32_t w;
+        std::memcpy(&w, q, 4);
+        return std::uint64_t(w);
+    };
+    std::uint64_t h = size * kMul;
+    if (size >= 8) {
+        for (std::size_t n = size; n > 8; p += 8, n -= 8) {
+            h = (h ^ load8(p)) * kMul;
+            h ^= h >> 31;
+        }
+        h = (h ^ load8(bytes.data() + size - 8)) * kMul;
+    } else if (size >= 4) {
+        h = (h ^ (load4(p) | (load4(p + size - 4) << 32))) * kMul;
+    } else if (size > 0) {
+        const auto byte = [&](std::size_t k) { return std::uint64_t(static_cast<unsigned char>(p[k])); };
+        h = (h ^ (byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16))) * kMul;
     }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * kMul;
-    }
-    return h ^ (h >> 29);
+    // Every output bit depends on every input bit: tables index by the low bits, and a text's
+    // bytes often sit in the high bits of the last word.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
 }
 
 }  // namespace vorix::ui::toolkit::detail

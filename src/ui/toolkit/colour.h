@@ -3,6 +3,7 @@
 // to_imgui() converts when a colour reaches a draw list.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace vorix::ui::toolkit {
@@ -53,10 +54,17 @@ private:
     static constexpr std::uint8_t scale(std::uint8_t c, std::uint8_t a) {
         return static_cast<std::uint8_t>((unsigned(c) * a + 127) / 255);
     }
+    // (c * 255 + a / 2) / a without a division (every draw call converts its colour): a
+    // dividend below 2^16 times ceil(2^32 / a), shifted down by 32, is the exact quotient.
     static constexpr std::uint8_t unscale(std::uint8_t c, std::uint8_t a) {
-        const unsigned v = (unsigned(c) * 255 + a / 2) / a;
+        const std::uint64_t v = (std::uint64_t(unsigned(c) * 255 + a / 2) * kReciprocals[a]) >> 32;
         return static_cast<std::uint8_t>(v > 255 ? 255 : v);
     }
+    static constexpr std::array<std::uint64_t, 256> kReciprocals = [] {
+        std::array<std::uint64_t, 256> r{};
+        for (unsigned a = 1; a < 256; ++a) r[a] = ((std::uint64_t(1) << 32) + a - 1) / a;
+        return r;
+    }();
 };
 
 // A line's width and colour.

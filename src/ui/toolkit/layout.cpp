@@ -1,5 +1,7 @@
 #include "ui/toolkit/layout.h"
 
+#include "ui/toolkit/mesh_cache.h"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -191,17 +193,15 @@ bool button(const ButtonOptions& options) {
     if (options.frame) {
         paint_rect_filled(r, options.rounding, options.fill);
         if (hovered)
-            w->DrawList->AddRectFilled(r.min, r.max,
-                                       Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
-                                       options.rounding);
+            mesh::rect_filled(w->DrawList, r.min, r.max,
+                              Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
+                              options.rounding, 0);
         paint_rect_stroke(r, options.rounding, options.stroke);
     }
     const ImVec2 text_pos(r.min.x + (size.x - t.x) * 0.5f, r.min.y + (size.y - t.y) * 0.5f);
     const ResolvedFont f = font_set().resolve(options.label.style);
-    if (f.font != nullptr && !options.label.text.empty())
-        w->DrawList->AddText(f.font, f.size, text_pos, options.label.colour.to_imgui(),
-                             options.label.text.data(),
-                             options.label.text.data() + options.label.text.size());
+    mesh::text(w->DrawList, f.font, f.size, text_pos, options.label.colour.to_imgui(),
+               options.label.text);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::Button;
@@ -251,9 +251,8 @@ bool check_box(const RichText& label, bool& value, std::string_view id) {
                                ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2.0f);
     }
     const ResolvedFont f = font_set().resolve(label.style);
-    if (f.font != nullptr && !label.text.empty())
-        w->DrawList->AddText(f.font, f.size, ImVec2(box_max.x + gap, pos.y + (size.y - text.y) * 0.5f),
-                             label.colour.to_imgui(), label.text.data(), label.text.data() + label.text.size());
+    mesh::text(w->DrawList, f.font, f.size, ImVec2(box_max.x + gap, pos.y + (size.y - text.y) * 0.5f),
+               label.colour.to_imgui(), label.text);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CheckBox;

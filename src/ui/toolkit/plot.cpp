@@ -1,6 +1,7 @@
 #include "ui/toolkit/plot.h"
 
 #include "ui/toolkit/cached_format.h"
+#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -267,7 +268,7 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
             }
         if (best != nullptr) {
             const ImVec2 sp = to_screen(*best, b, area);
-            dl->AddCircleFilled(sp, 3.0f, best_line->stroke.colour.to_imgui());
+            mesh::circle_filled(dl, sp, 3.0f, best_line->stroke.colour.to_imgui());
             const std::string text = best_line->name + "\nx = " + util::display_f64(best->x) +
                                      "\ny = " + util::fixed(best->y, 1);
             const bool right_half = mouse.x > area.center().x;

@@ -1,6 +1,7 @@
 #include "ui/toolkit/text.h"
 
 #include "ui/toolkit/cached_format.h"
+#include "ui/toolkit/mesh_cache.h"
 
 #include <imgui_internal.h>
 
@@ -21,60 +22,19 @@ void record(DrawRecord&& r) {
 
 namespace {
 
-ImVec2 measure_uncached(const ResolvedFont& f, std::string_view text) {
-    ImVec2 s = f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+// Width rounded up to whole pixels, as labels are laid out.
+ImVec2 rounded(ImVec2 s) {
     s.x = IM_FLOOR(s.x + 0.99999f);
     return s;
 }
 
-// Most texts are short and drawn again every frame (often measured once for layout and once
-// to anchor): their sizes are remembered in a small two-way table, keyed by the exact
-// bytes, font and size. UI thread only; fixed size.
-struct MeasureSlot {
-    std::uint32_t generation = 0;  // the font set's generation; 0: empty (it starts at 1)
-    std::uint8_t length = 0;
-    const ImFont* font = nullptr;
-    float size = 0.0f;
-    ImVec2 result;
-    char text[48];
-};
-
 ImVec2 measure(const ResolvedFont& f, std::string_view text) {
     if (f.font == nullptr) return ImVec2(0, 0);
-    if (text.empty() || text.size() > sizeof(MeasureSlot::text) || font_set().empty())
-        return measure_uncached(f, text);
-    static std::array<MeasureSlot, 1024> slots;  // pairs: the newer entry first
-    std::uint64_t h = detail::key_hash(text);
-    std::uint32_t size_bits;
-    std::memcpy(&size_bits, &f.size, sizeof size_bits);
-    h ^= (reinterpret_cast<std::uintptr_t>(f.font) ^ size_bits) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 32;
-    MeasureSlot* pair = &slots[(h % (slots.size() / 2)) * 2];
-    const std::uint32_t generation = font_set().generation();
-    auto holds = [&](const MeasureSlot& slot) {
-        return slot.generation == generation && slot.font == f.font && slot.size == f.size &&
-               slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0;
-    };
-    if (holds(pair[0])) return pair[0].result;
-    if (holds(pair[1])) {
-        std::swap(pair[0], pair[1]);
-        return pair[0].result;
-    }
-    pair[1] = pair[0];
-    MeasureSlot& slot = pair[0];
-    slot.result = measure_uncached(f, text);
-    slot.generation = generation;
-    slot.font = f.font;
-    slot.size = f.size;
-    slot.length = static_cast<std::uint8_t>(text.size());
-    std::memcpy(slot.text, text.data(), text.size());
-    return slot.result;
+    return rounded(mesh::TextRun(f.font, f.size, text).size());
 }
 
 void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t) {
-    if (f.font == nullptr || t.text.empty()) return;
-    dl->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(),
-                t.text.data() + t.text.size());
+    mesh::text(dl, f.font, f.size, pos, t.colour.to_imgui(), t.text);
 }
 
 void record_text(RecordKind kind, const RichText& t, const Rect& r) {
@@ -151,19 +111,21 @@ Rect label(const RichText& t, std::string_view hover_text) {
 
 Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t) {
     const ResolvedFont f = font_set().resolve(t.style);
-    const ImVec2 size = measure(f, t.text);
+    // One lookup measures and draws.
+    const mesh::TextRun run(f.font, f.size, t.text);
+    const ImVec2 size = f.font != nullptr ? rounded(run.size()) : ImVec2(0, 0);
     auto offset = [](Align a, float extent) {
         return a == Align::Min ? 0.0f : a == Align::Center ? extent * 0.5f : extent;
     };
     const ImVec2 min(pos.x - offset(anchor.x, size.x), pos.y - offset(anchor.y, size.y));
     const Rect r{min, ImVec2(min.x + size.x, min.y + size.y)};
-    draw_text(ImGui::GetWindowDrawList(), f, min, t);
+    run.draw(ImGui::GetWindowDrawList(), min, t.colour.to_imgui());
     record_text(RecordKind::Text, t, r);
     return r;
 }
 
 void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners) {
-    ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, fill.to_imgui(), rounding, corners);
+    mesh::rect_filled(ImGui::GetWindowDrawList(), r.min, r.max, fill.to_imgui(), rounding, corners);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::RectFilled;
@@ -176,8 +138,8 @@ void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags co
 
 void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke) {
     if (stroke.width > 0.0f)
-        ImGui::GetWindowDrawList()->AddRect(r.min, r.max, stroke.colour.to_imgui(), rounding, 0,
-                                            stroke.width);
+        mesh::rect(ImGui::GetWindowDrawList(), r.min, r.max, stroke.colour.to_imgui(), rounding, 0,
+                   stroke.width);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::RectStroke;
@@ -191,7 +153,7 @@ void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke) {
 
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
     if (stroke.width > 0.0f)
-        ImGui::GetWindowDrawList()->AddLine(a, b, stroke.colour.to_imgui(), stroke.width);
+        mesh::line(ImGui::GetWindowDrawList(), a, b, stroke.colour.to_imgui(), stroke.width);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::Line;
@@ -206,7 +168,7 @@ void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
 void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
     if (stroke.width > 0.0f) {
         const ImVec2 path[3] = {a, corner, b};
-        ImGui::GetWindowDrawList()->AddPolyline(path, 3, stroke.colour.to_imgui(), 0, stroke.width);
+        mesh::polyline(ImGui::GetWindowDrawList(), path, stroke.colour.to_imgui(), stroke.width);
     }
     if (detail::recording()) {
         for (ImVec2 end : {a, b}) {
@@ -222,7 +184,7 @@ void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
 }
 
 void paint_circle_filled(ImVec2 centre, float radius, Color fill) {
-    ImGui::GetWindowDrawList()->AddCircleFilled(centre, radius, fill.to_imgui());
+    mesh::circle_filled(ImGui::GetWindowDrawList(), centre, radius, fill.to_imgui());
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CircleFilled;
@@ -235,8 +197,8 @@ void paint_circle_filled(ImVec2 centre, float radius, Color fill) {
 
 void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke) {
     if (stroke.width > 0.0f)
-        ImGui::GetWindowDrawList()->AddCircle(centre, radius, stroke.colour.to_imgui(), 0,
-                                              stroke.width);
+        mesh::circle(ImGui::GetWindowDrawList(), centre, radius, stroke.colour.to_imgui(),
+                     stroke.width);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CircleStroke;

@@ -1,0 +1,383 @@
+#include "ui/toolkit/mesh_cache.h"
+
+#include "ui/toolkit/cached_format.h"
+#include "ui/toolkit/fonts.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vorix::ui::toolkit::mesh {
+
+namespace {
+
+enum class Kind : std::uint8_t { Text = 1, RectFilled, Rect, Line, Polyline, CircleFilled, Circle };
+
+// Shapes are tessellated in opaque white: Dear ImGui gives anti-aliasing fringes the same
+// colour at alpha 0, so a copy gets each vertex's colour as `col & (stored | ~alpha)`. (The
+// HUD's fonts have no coloured glyphs, the only other colour Dear ImGui writes.)
+constexpr ImU32 kProbe = 0xFFFFFFFFu;
+constexpr std::size_t kMaxText = 64;
+constexpr std::size_t kMaxPoints = 8;
+constexpr int kMaxVertices = 1024;
+constexpr int kWays = 4;
+
+struct Key {
+    static constexpr std::size_t kCapacity = 80;
+    unsigned char bytes[kCapacity];
+    std::size_t size = 0;
+
+    template <typename T>
+    void add(const T& value) {
+        std::memcpy(bytes + size, &value, sizeof value);
+        size += sizeof value;
+    }
+    void add_bytes(std::string_view s) {
+        std::memcpy(bytes + size, s.data(), s.size());
+        size += s.size();
+    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(bytes), size}; }
+};
+
+}  // namespace
+
+struct Entry {
+    std::uint8_t key_size = 0;
+    unsigned char key[Key::kCapacity];
+    ImVec2 min, max;    // bounds of the vertices, relative to the anchor
+    ImVec2 text_size;   // texts: ImFont::CalcTextSizeA
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+};
+
+namespace {
+
+// A set's tags share one cache line: a lookup reads one line before it touches an entry.
+struct alignas(64) Set {
+    std::uint64_t hash[kWays] = {};
+    std::uint32_t epoch[kWays] = {};  // 0: empty
+    std::uint32_t used[kWays] = {};   // the lookup clock when last used (wraps)
+    Entry entries[kWays];
+};
+
+// What every stored mesh depends on besides its key: the atlas (glyph and line UVs, the white
+// pixel) and the context's shared draw data. A change starts a new epoch, emptying the table.
+struct Epoch {
+    std::uint32_t fonts = 0;
+    const ImDrawListSharedData* shared = nullptr;
+    const ImFontAtlas* atlas = nullptr;
+    ImTextureID texture = nullptr;
+    float white_u = 0.0f, white_v = 0.0f;
+    bool operator==(const Epoch&) const = default;
+};
+
+struct Cache {
+    std::array<Set, 512> sets;
+    std::uint32_t clock = 0;
+    Epoch seen;
+    std::uint32_t epoch = 1;
+    std::unique_ptr<ImDrawList> scratch;
+    const ImGuiContext* checked_context = nullptr;
+    int checked_frame = -1;
+
+    // 0 when nothing may be kept (no context, or no registered fonts to tell an atlas change).
+    std::uint32_t current() {
+        ImGuiContext* ctx = ImGui::GetCurrentContext();
+        if (ctx == nullptr || font_set().empty()) return 0;
+        // Fonts and the atlas cannot change within a frame: one full check per frame.
+        const std::uint32_t fonts = font_set().generation();
+        if (ctx == checked_context && ctx->FrameCount == checked_frame && fonts == seen.fonts)
+            return epoch;
+        checked_context = ctx;
+        checked_frame = ctx->FrameCount;
+        const ImDrawListSharedData& shared = ctx->DrawListSharedData;
+        const Epoch now{fonts, &shared, ctx->IO.Fonts, ctx->IO.Fonts->TexID,
+                        shared.TexUvWhitePixel.x, shared.TexUvWhitePixel.y};
+        if (!(now == seen)) {
+            seen = now;
+            if (++epoch == 0) epoch = 1;
+            scratch.reset();
+        }
+        return epoch;
+    }
+
+    // A clean list of the current context to tessellate in, at the origin, unclipped.
+    ImDrawList& clean_scratch(ImDrawListFlags flags, float fringe, ImTextureID texture) {
+        if (!scratch) scratch = std::make_unique<ImDrawList>(&ImGui::GetCurrentContext()->DrawListSharedData);
+        ImDrawList& s = *scratch;
+        s._ResetForNewFrame();
+        s.Flags = flags;
+        s._FringeScale = fringe;
+        s.PushTextureID(texture);
+        s.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
+        return s;
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+// The entry for `key`, made by `tessellate(scratch, entry)` when missing; null when the mesh
+// cannot be kept (no epoch, too large, or split into several commands).
+template <typename Tessellate>
+Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextureID texture,
+                    Tessellate&& tessellate) {
+    Cache& c = cache();
+    const std::uint32_t epoch = c.current();
+    if (epoch == 0) return nullptr;
+    const std::string_view bytes = key.view();
+    const std::uint64_t hash = detail::key_hash(bytes);
+    Set& set = c.sets[hash % c.sets.size()];
+    const std::uint32_t now = ++c.clock;
+    for (int i = 0; i < kWays; ++i) {
+        if (set.hash[i] != hash || set.epoch[i] != epoch) continue;
+        Entry& e = set.entries[i];
+        if (e.key_size == bytes.size() && std::memcmp(e.key, bytes.data(), bytes.size()) == 0) {
+            set.used[i] = now;
+            return &e;
+        }
+    }
+    ImDrawList& s = c.clean_scratch(flags, fringe, texture);
+    Entry fresh_values;  // what tessellate() measures besides the mesh
+    tessellate(s, fresh_values);
+    if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return nullptr;
+    // An empty way, else the least recently used one; its lists keep their capacity.
+    int victim = 0;
+    std::uint32_t oldest = 0;
+    for (int i = 0; i < kWays; ++i) {
+        const std::uint32_t age = set.epoch[i] != epoch ? ~0u : now - set.used[i];
+        if (age > oldest) {
+            oldest = age;
+            victim = i;
+        }
+    }
+    set.hash[victim] = hash;
+    set.epoch[victim] = epoch;
+    set.used[victim] = now;
+    Entry& e = set.entries[victim];
+    e.key_size = static_cast<std::uint8_t>(bytes.size());
+    std::memcpy(e.key, bytes.data(), bytes.size());
+    e.vertices.assign(s.VtxBuffer.begin(), s.VtxBuffer.end());
+    e.indices.assign(s.IdxBuffer.begin(), s.IdxBuffer.end());
+    e.min = ImVec2(0, 0);
+    e.max = ImVec2(0, 0);
+    e.text_size = fresh_values.text_size;
+    if (!e.vertices.empty()) {
+        e.min = e.max = e.vertices.front().pos;
+        for (const ImDrawVert& v : e.vertices) {
+            e.min = ImMin(e.min, v.pos);
+            e.max = ImMax(e.max, v.pos);
+        }
+    }
+    return &e;
+}
+
+// ImDrawList::PrimReserve without the call when both lists have room and the 16-bit index
+// range is not crossed (the common case; anything else goes through Dear ImGui).
+void reserve(ImDrawList* dl, int index_count, int vertex_count) {
+    if (sizeof(ImDrawIdx) == 2 && dl->_VtxCurrentIdx + unsigned(vertex_count) >= (1u << 16)) {
+        dl->PrimReserve(index_count, vertex_count);
+        return;
+    }
+    ImVector<ImDrawVert>& vb = dl->VtxBuffer;
+    ImVector<ImDrawIdx>& ib = dl->IdxBuffer;
+    if (vb.Size + vertex_count > vb.Capacity || ib.Size + index_count > ib.Capacity) {
+        dl->PrimReserve(index_count, vertex_count);
+        return;
+    }
+    dl->CmdBuffer.Data[dl->CmdBuffer.Size - 1].ElemCount += unsigned(index_count);
+    dl->_VtxWritePtr = vb.Data + vb.Size;
+    vb.Size += vertex_count;
+    dl->_IdxWritePtr = ib.Data + ib.Size;
+    ib.Size += index_count;
+}
+
+void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 col) {
+    const int vertex_count = static_cast<int>(e.vertices.size());
+    const int index_count = static_cast<int>(e.indices.size());
+    if (vertex_count == 0) return;
+    reserve(dl, index_count, vertex_count);
+    // Position and UV move as one 16-byte block (ImDrawVert is pos, uv, col): one add each.
+    using Block = float __attribute__((vector_size(16)));
+    static_assert(offsetof(ImDrawVert, pos) == 0 && offsetof(ImDrawVert, uv) == 8 &&
+                  offsetof(ImDrawVert, col) == 16);
+    const Block shift = {offset.x, offset.y, 0.0f, 0.0f};
+    const ImU32 keep = ~IM_COL32_A_MASK;
+    auto* out = reinterpret_cast<unsigned char*>(dl->_VtxWritePtr);
+    const auto* in = reinterpret_cast<const unsigned char*>(e.vertices.data());
+    for (int i = 0; i < vertex_count; ++i, out += sizeof(ImDrawVert), in += sizeof(ImDrawVert)) {
+        Block b;
+        std::memcpy(&b, in, sizeof b);
+        b += shift;
+        std::memcpy(out, &b, sizeof b);
+        ImU32 c;
+        std::memcpy(&c, in + 16, sizeof c);
+        c = col & (c | keep);
+        std::memcpy(out + 16, &c, sizeof c);
+    }
+    ImDrawIdx* out_idx = dl->_IdxWritePtr;
+    const unsigned base = dl->_VtxCurrentIdx;
+    const ImDrawIdx* in_idx = e.indices.data();
+    for (int i = 0; i < index_count; ++i) out_idx[i] = static_cast<ImDrawIdx>(base + in_idx[i]);
+    dl->_VtxWritePtr += vertex_count;
+    dl->_IdxWritePtr += index_count;
+    dl->_VtxCurrentIdx += static_cast<unsigned>(vertex_count);
+}
+
+Key shape_key(Kind kind, const ImDrawList* dl) {
+    Key k;
+    k.add(kind);
+    k.add(dl->Flags);
+    k.add(dl->_FringeScale);
+    return k;
+}
+
+bool visible(ImU32 col) { return (col & IM_COL32_A_MASK) != 0; }
+
+}  // namespace
+
+TextRun::TextRun(const ImFont* font, float size, std::string_view text)
+    : font_(font), size_(size), text_(text), entry_(nullptr) {
+    if (font == nullptr || text.empty() || text.size() > kMaxText) return;
+    Key k;
+    k.add(Kind::Text);
+    k.add(font);
+    k.add(size);
+    k.add_bytes(text);
+    // Texts do not depend on the list's flags; the size is measured once, with the mesh.
+    entry_ = find_or_make(k, ImDrawListFlags_None, 1.0f, font->ContainerAtlas->TexID,
+                          [&](ImDrawList& s, Entry& e) {
+        s.AddText(font, size, ImVec2(0, 0), kProbe, text.data(), text.data() + text.size());
+        e.text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    });
+}
+
+ImVec2 TextRun::size() const {
+    if (entry_ != nullptr) return entry_->text_size;
+    if (font_ == nullptr) return ImVec2(0, 0);
+    return font_->CalcTextSizeA(size_, FLT_MAX, 0.0f, text_.data(), text_.data() + text_.size());
+}
+
+void TextRun::draw(ImDrawList* dl, ImVec2 pos, ImU32 col) const {
+    if (!visible(col) || font_ == nullptr || text_.empty()) return;
+    // Dear ImGui places text on whole pixels and leaves out glyphs outside the clip rectangle:
+    // a copy is exact only when every glyph lies inside it.
+    const ImVec2 at(IM_FLOOR(pos.x), IM_FLOOR(pos.y));
+    const ImVec4& clip = dl->_CmdHeader.ClipRect;
+    const Entry* e = entry_;
+    if (e == nullptr || at.y > clip.w || at.y + size_ < clip.y ||
+        (!e->vertices.empty() &&
+         (at.x + e->min.x < clip.x || at.y + e->min.y < clip.y || at.x + e->max.x > clip.z ||
+          at.y + e->max.y > clip.w))) {
+        dl->AddText(font_, size_, pos, col, text_.data(), text_.data() + text_.size());
+        return;
+    }
+    copy(dl, *e, at, col);
+}
+
+void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags) {
+    if (!visible(col)) return;
+    // A square rectangle is one quad already.
+    if (rounding <= 0.0f || (flags & ImDrawFlags_RoundCornersMask_) == ImDrawFlags_RoundCornersNone) {
+        dl->AddRectFilled(min, max, col, rounding, flags);
+        return;
+    }
+    Key k = shape_key(Kind::RectFilled, dl);
+    const ImVec2 size(max.x - min.x, max.y - min.y);
+    k.add(size);
+    k.add(rounding);
+    k.add(flags);
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddRectFilled(ImVec2(0, 0), size, kProbe, rounding, flags);
+    });
+    if (e == nullptr) return dl->AddRectFilled(min, max, col, rounding, flags);
+    copy(dl, *e, min, col);
+}
+
+void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags,
+          float thickness) {
+    if (!visible(col)) return;
+    Key k = shape_key(Kind::Rect, dl);
+    const ImVec2 size(max.x - min.x, max.y - min.y);
+    k.add(size);
+    k.add(rounding);
+    k.add(flags);
+    k.add(thickness);
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddRect(ImVec2(0, 0), size, kProbe, rounding, flags, thickness);
+    });
+    if (e == nullptr) return dl->AddRect(min, max, col, rounding, flags, thickness);
+    copy(dl, *e, min, col);
+}
+
+void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness) {
+    if (!visible(col)) return;
+    Key k = shape_key(Kind::Line, dl);
+    const ImVec2 d(b.x - a.x, b.y - a.y);
+    k.add(d);
+    k.add(thickness);
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddLine(ImVec2(0, 0), d, kProbe, thickness);
+    });
+    if (e == nullptr) return dl->AddLine(a, b, col, thickness);
+    copy(dl, *e, a, col);
+}
+
+void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness) {
+    if (!visible(col) || points.size() < 2) return;
+    if (points.size() > kMaxPoints) {
+        dl->AddPolyline(points.data(), static_cast<int>(points.size()), col, 0, thickness);
+        return;
+    }
+    Key k = shape_key(Kind::Polyline, dl);
+    k.add(thickness);
+    std::array<ImVec2, kMaxPoints> rel;
+    const ImVec2 anchor = points.front();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        rel[i] = ImVec2(points[i].x - anchor.x, points[i].y - anchor.y);
+        if (i > 0) k.add(rel[i]);
+    }
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddPolyline(rel.data(), static_cast<int>(points.size()), kProbe, 0, thickness);
+    });
+    if (e == nullptr) {
+        dl->AddPolyline(points.data(), static_cast<int>(points.size()), col, 0, thickness);
+        return;
+    }
+    copy(dl, *e, anchor, col);
+}
+
+void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col) {
+    if (!visible(col) || radius <= 0.0f) return;
+    Key k = shape_key(Kind::CircleFilled, dl);
+    k.add(radius);
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddCircleFilled(ImVec2(0, 0), radius, kProbe);
+    });
+    if (e == nullptr) return dl->AddCircleFilled(centre, radius, col);
+    copy(dl, *e, centre, col);
+}
+
+void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickness) {
+    if (!visible(col) || radius <= 0.0f) return;
+    Key k = shape_key(Kind::Circle, dl);
+    k.add(radius);
+    k.add(thickness);
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+        s.AddCircle(ImVec2(0, 0), radius, kProbe, 0, thickness);
+    });
+    if (e == nullptr) return dl->AddCircle(centre, radius, col, 0, thickness);
+    copy(dl, *e, centre, col);
+}
+
+}  // namespace vorix::ui::toolkit::mesh

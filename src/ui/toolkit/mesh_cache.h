@@ -1,0 +1,49 @@
+// Shapes and short texts that repeat frame after frame: Dear ImGui's triangles for each are
+// kept, relative to an anchor point, and copied translated into the draw list the next time
+// the same shape or text (same size, font, stroke and draw-list flags) is drawn. The result is
+// what the plain ImDrawList call draws, at a fraction of its cost (no normals, arcs or glyph
+// lookups); colours are applied as the copy is made. UI thread only; fixed size.
+#pragma once
+
+#include <imgui.h>
+
+#include <span>
+#include <string_view>
+
+namespace vorix::ui::toolkit::mesh {
+
+struct Entry;
+
+// One text in one font at one size, looked up once for measuring and drawing. Use it before
+// the next call into this module (that call may reuse its entry).
+class TextRun {
+public:
+    TextRun(const ImFont* font, float size, std::string_view text);
+    // ImFont::CalcTextSizeA of the text (no wrapping).
+    ImVec2 size() const;
+    // ImDrawList::AddText(font, size, pos, col, text).
+    void draw(ImDrawList* dl, ImVec2 pos, ImU32 col) const;
+
+private:
+    const ImFont* font_;
+    float size_;
+    std::string_view text_;
+    const Entry* entry_;  // null: too long to keep, drawn and measured by Dear ImGui
+};
+
+inline void text(ImDrawList* dl, const ImFont* font, float size, ImVec2 pos, ImU32 col,
+                 std::string_view text) {
+    if (font != nullptr && !text.empty()) TextRun(font, size, text).draw(dl, pos, col);
+}
+
+// ImDrawList::AddRectFilled, AddRect, AddLine, AddPolyline (open, a few points), AddCircleFilled
+// and AddCircle with their automatic segment counts.
+void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags);
+void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags,
+          float thickness);
+void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness);
+void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness);
+void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col);
+void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickness);
+
+}  // namespace vorix::ui::toolkit::mesh
