@@ -19,7 +19,7 @@ namespace vorix::ui::toolkit::mesh {
 
 namespace {
 
-enum class Kind : std::uint8_t { Text = 1, RectFilled, Rect, Line, Polyline, CircleFilled, Circle };
+enum class Kind : std::uint8_t { Text = 1, RectFilled, Rect, Line, Polyline, CircleFilled, Circle, Group };
 
 // Shapes are tessellated in opaque white: Dear ImGui gives anti-aliasing fringes the same
 // colour at alpha 0, so a copy gets each vertex's colour as `col & (stored | ~alpha)`. (The
@@ -27,11 +27,11 @@ enum class Kind : std::uint8_t { Text = 1, RectFilled, Rect, Line, Polyline, Cir
 constexpr ImU32 kProbe = 0xFFFFFFFFu;
 constexpr std::size_t kMaxText = 64;
 constexpr std::size_t kMaxPoints = 8;
-constexpr int kMaxVertices = 1024;
+constexpr int kMaxVertices = 2048;
 constexpr int kWays = 4;
 
 struct Key {
-    static constexpr std::size_t kCapacity = 80;
+    static constexpr std::size_t kCapacity = kKeyCapacity;
     unsigned char bytes[kCapacity];
     std::size_t size = 0;
 
@@ -51,9 +51,10 @@ struct Key {
 
 struct Entry {
     std::uint8_t key_size = 0;
-    unsigned char key[Key::kCapacity];
+    unsigned char key[kKeyCapacity];
     ImVec2 min, max;    // bounds of the vertices, relative to the anchor
     ImVec2 text_size;   // texts: ImFont::CalcTextSizeA
+    ImVec2 value;       // groups: what the caller keeps with the run
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;
 };
@@ -127,15 +128,16 @@ Cache& cache() {
     return c;
 }
 
-// The entry for `key`, made by `tessellate(scratch, entry)` when missing; null when the mesh
-// cannot be kept (no epoch, too large, or split into several commands).
-template <typename Tessellate>
-Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextureID texture,
-                    Tessellate&& tessellate) {
+struct Found {
+    Entry* entry;  // null: not kept
+    std::uint64_t hash;
+    std::uint32_t epoch;  // 0: nothing may be kept now
+};
+
+Found lookup(std::string_view bytes) {
     Cache& c = cache();
     const std::uint32_t epoch = c.current();
-    if (epoch == 0) return nullptr;
-    const std::string_view bytes = key.view();
+    if (epoch == 0) return {nullptr, 0, 0};
     const std::uint64_t hash = detail::key_hash(bytes);
     Set& set = c.sets[hash % c.sets.size()];
     const std::uint32_t now = ++c.clock;
@@ -144,41 +146,66 @@ Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextu
         Entry& e = set.entries[i];
         if (e.key_size == bytes.size() && std::memcmp(e.key, bytes.data(), bytes.size()) == 0) {
             set.used[i] = now;
-            return &e;
+            return {&e, hash, epoch};
         }
     }
-    ImDrawList& s = c.clean_scratch(flags, fringe, texture);
-    Entry fresh_values;  // what tessellate() measures besides the mesh
-    tessellate(s, fresh_values);
-    if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return nullptr;
-    // An empty way, else the least recently used one; its lists keep their capacity.
+    return {nullptr, hash, epoch};
+}
+
+// Keeps `vertices` (positions made relative to `anchor`) and `indices` (made relative to
+// `first_index`) under the key: an empty way of its set, else the least recently used one,
+// whose lists keep their capacity.
+Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert> vertices,
+              std::span<const ImDrawIdx> indices, ImVec2 anchor, unsigned first_index) {
+    Cache& c = cache();
+    Set& set = c.sets[f.hash % c.sets.size()];
+    const std::uint32_t now = ++c.clock;
     int victim = 0;
     std::uint32_t oldest = 0;
     for (int i = 0; i < kWays; ++i) {
-        const std::uint32_t age = set.epoch[i] != epoch ? ~0u : now - set.used[i];
+        const std::uint32_t age = set.epoch[i] != f.epoch ? ~0u : now - set.used[i];
         if (age > oldest) {
             oldest = age;
             victim = i;
         }
     }
-    set.hash[victim] = hash;
-    set.epoch[victim] = epoch;
+    set.hash[victim] = f.hash;
+    set.epoch[victim] = f.epoch;
     set.used[victim] = now;
     Entry& e = set.entries[victim];
     e.key_size = static_cast<std::uint8_t>(bytes.size());
     std::memcpy(e.key, bytes.data(), bytes.size());
-    e.vertices.assign(s.VtxBuffer.begin(), s.VtxBuffer.end());
-    e.indices.assign(s.IdxBuffer.begin(), s.IdxBuffer.end());
+    e.vertices.assign(vertices.begin(), vertices.end());
+    e.indices.resize(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        e.indices[k] = static_cast<ImDrawIdx>(indices[k] - first_index);
     e.min = ImVec2(0, 0);
     e.max = ImVec2(0, 0);
-    e.text_size = fresh_values.text_size;
-    if (!e.vertices.empty()) {
-        e.min = e.max = e.vertices.front().pos;
-        for (const ImDrawVert& v : e.vertices) {
-            e.min = ImMin(e.min, v.pos);
-            e.max = ImMax(e.max, v.pos);
-        }
+    e.text_size = ImVec2(0, 0);
+    for (std::size_t k = 0; k < e.vertices.size(); ++k) {
+        ImVec2& p = e.vertices[k].pos;
+        p = ImVec2(p.x - anchor.x, p.y - anchor.y);
+        e.min = k == 0 ? p : ImMin(e.min, p);
+        e.max = k == 0 ? p : ImMax(e.max, p);
     }
+    return e;
+}
+
+// The entry for `key`, made by `tessellate(scratch, entry)` when missing; null when the mesh
+// cannot be kept (no epoch, too large, or split into several commands).
+template <typename Tessellate>
+Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextureID texture,
+                    Tessellate&& tessellate) {
+    const std::string_view bytes = key.view();
+    const Found f = lookup(bytes);
+    if (f.entry != nullptr || f.epoch == 0) return f.entry;
+    ImDrawList& s = cache().clean_scratch(flags, fringe, texture);
+    Entry measured;  // what tessellate() measures besides the mesh
+    tessellate(s, measured);
+    if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return nullptr;
+    Entry& e = insert(bytes, f, std::span(s.VtxBuffer.Data, std::size_t(s.VtxBuffer.Size)),
+                      std::span(s.IdxBuffer.Data, std::size_t(s.IdxBuffer.Size)), ImVec2(0, 0), 0);
+    e.text_size = measured.text_size;
     return &e;
 }
 
@@ -202,7 +229,8 @@ void reserve(ImDrawList* dl, int index_count, int vertex_count) {
     ib.Size += index_count;
 }
 
-void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 col) {
+// Each vertex's colour becomes (stored | set) & mask.
+void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 set_bits, ImU32 mask) {
     const int vertex_count = static_cast<int>(e.vertices.size());
     const int index_count = static_cast<int>(e.indices.size());
     if (vertex_count == 0) return;
@@ -212,7 +240,6 @@ void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 col) {
     static_assert(offsetof(ImDrawVert, pos) == 0 && offsetof(ImDrawVert, uv) == 8 &&
                   offsetof(ImDrawVert, col) == 16);
     const Block shift = {offset.x, offset.y, 0.0f, 0.0f};
-    const ImU32 keep = ~IM_COL32_A_MASK;
     auto* out = reinterpret_cast<unsigned char*>(dl->_VtxWritePtr);
     const auto* in = reinterpret_cast<const unsigned char*>(e.vertices.data());
     for (int i = 0; i < vertex_count; ++i, out += sizeof(ImDrawVert), in += sizeof(ImDrawVert)) {
@@ -222,7 +249,7 @@ void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 col) {
         std::memcpy(out, &b, sizeof b);
         ImU32 c;
         std::memcpy(&c, in + 16, sizeof c);
-        c = col & (c | keep);
+        c = (c | set_bits) & mask;
         std::memcpy(out + 16, &c, sizeof c);
     }
     ImDrawIdx* out_idx = dl->_IdxWritePtr;
@@ -282,7 +309,7 @@ void TextRun::draw(ImDrawList* dl, ImVec2 pos, ImU32 col) const {
         dl->AddText(font_, size_, pos, col, text_.data(), text_.data() + text_.size());
         return;
     }
-    copy(dl, *e, at, col);
+    copy(dl, *e, at, ~IM_COL32_A_MASK, col);
 }
 
 void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags) {
@@ -301,7 +328,7 @@ void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float roundi
         s.AddRectFilled(ImVec2(0, 0), size, kProbe, rounding, flags);
     });
     if (e == nullptr) return dl->AddRectFilled(min, max, col, rounding, flags);
-    copy(dl, *e, min, col);
+    copy(dl, *e, min, ~IM_COL32_A_MASK, col);
 }
 
 void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags,
@@ -317,7 +344,7 @@ void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImD
         s.AddRect(ImVec2(0, 0), size, kProbe, rounding, flags, thickness);
     });
     if (e == nullptr) return dl->AddRect(min, max, col, rounding, flags, thickness);
-    copy(dl, *e, min, col);
+    copy(dl, *e, min, ~IM_COL32_A_MASK, col);
 }
 
 void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness) {
@@ -330,7 +357,7 @@ void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness) {
         s.AddLine(ImVec2(0, 0), d, kProbe, thickness);
     });
     if (e == nullptr) return dl->AddLine(a, b, col, thickness);
-    copy(dl, *e, a, col);
+    copy(dl, *e, a, ~IM_COL32_A_MASK, col);
 }
 
 void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness) {
@@ -354,7 +381,7 @@ void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float t
         dl->AddPolyline(points.data(), static_cast<int>(points.size()), col, 0, thickness);
         return;
     }
-    copy(dl, *e, anchor, col);
+    copy(dl, *e, anchor, ~IM_COL32_A_MASK, col);
 }
 
 void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col) {
@@ -365,7 +392,7 @@ void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col) {
         s.AddCircleFilled(ImVec2(0, 0), radius, kProbe);
     });
     if (e == nullptr) return dl->AddCircleFilled(centre, radius, col);
-    copy(dl, *e, centre, col);
+    copy(dl, *e, centre, ~IM_COL32_A_MASK, col);
 }
 
 void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickness) {
@@ -377,7 +404,79 @@ void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickn
         s.AddCircle(ImVec2(0, 0), radius, kProbe, 0, thickness);
     });
     if (e == nullptr) return dl->AddCircle(centre, radius, col, 0, thickness);
-    copy(dl, *e, centre, col);
+    copy(dl, *e, centre, ~IM_COL32_A_MASK, col);
+}
+
+namespace {
+
+bool inside(ImVec2 min, ImVec2 max, const ImVec4& clip) {
+    return min.x >= clip.x && min.y >= clip.y && max.x <= clip.z && max.y <= clip.w;
+}
+
+}  // namespace
+
+Group::Group(ImDrawList* dl, std::string_view key, ImVec2 anchor) : dl_(dl), anchor_(anchor) {
+    if (key.size() > kMaxGroupKey) return;
+    // Texts land on whole pixels: a kept group fits only an anchor with the same fraction.
+    const ImVec2 fraction(anchor.x - IM_FLOOR(anchor.x), anchor.y - IM_FLOOR(anchor.y));
+    Key k;
+    k.add(Kind::Group);
+    k.add(dl->Flags);
+    k.add(dl->_FringeScale);
+    k.add(fraction);
+    k.add_bytes(key);
+    key_size_ = k.size;
+    std::memcpy(key_, k.bytes, k.size);
+    const Found f = lookup(k.view());
+    if (f.epoch == 0) return;
+    if (f.entry != nullptr) {
+        const Entry& e = *f.entry;
+        // Drawn directly, Dear ImGui would leave out texts outside the clip rectangle.
+        if (e.vertices.empty() ||
+            inside(ImVec2(anchor.x + e.min.x, anchor.y + e.min.y),
+                   ImVec2(anchor.x + e.max.x, anchor.y + e.max.y), dl->_CmdHeader.ClipRect)) {
+            copy(dl, e, anchor, 0u, ~0u);
+            kept_ = true;
+            value_ = e.value;
+            return;
+        }
+    }
+    recording_ = true;
+    start_vertices_ = dl->VtxBuffer.Size;
+    start_indices_ = dl->IdxBuffer.Size;
+    start_commands_ = dl->CmdBuffer.Size;
+    start_index_ = dl->_VtxCurrentIdx;
+    start_header_ = dl->_CmdHeader;
+}
+
+void Group::end(ImVec2 value) {
+    if (!recording_) return;
+    recording_ = false;
+    ImDrawList* dl = dl_;
+    // Kept only when the run went into the one command it started in, whole.
+    const ImDrawCmdHeader& now = dl->_CmdHeader;
+    const bool same_command =
+        dl->CmdBuffer.Size == start_commands_ && now.TextureId == start_header_.TextureId &&
+        now.VtxOffset == start_header_.VtxOffset && now.ClipRect.x == start_header_.ClipRect.x &&
+        now.ClipRect.y == start_header_.ClipRect.y && now.ClipRect.z == start_header_.ClipRect.z &&
+        now.ClipRect.w == start_header_.ClipRect.w;
+    if (!same_command || dl->VtxBuffer.Size - start_vertices_ > kMaxVertices) return;
+    const std::span<const ImDrawVert> vertices(dl->VtxBuffer.Data + start_vertices_,
+                                               std::size_t(dl->VtxBuffer.Size - start_vertices_));
+    const std::span<const ImDrawIdx> indices(dl->IdxBuffer.Data + start_indices_,
+                                             std::size_t(dl->IdxBuffer.Size - start_indices_));
+    if (!vertices.empty()) {
+        ImVec2 min = vertices.front().pos, max = min;
+        for (const ImDrawVert& v : vertices) {
+            min = ImMin(min, v.pos);
+            max = ImMax(max, v.pos);
+        }
+        if (!inside(min, max, dl->_CmdHeader.ClipRect)) return;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(key_), key_size_);
+    const Found f = lookup(bytes);
+    if (f.epoch == 0) return;
+    insert(bytes, f, vertices, indices, anchor_, start_index_).value = value;
 }
 
 }  // namespace vorix::ui::toolkit::mesh

@@ -14,6 +14,9 @@ namespace vorix::ui::toolkit::mesh {
 
 struct Entry;
 
+// The longest key a kept mesh has.
+inline constexpr std::size_t kKeyCapacity = 96;
+
 // One text in one font at one size, looked up once for measuring and drawing. Use it before
 // the next call into this module (that call may reuse its entry).
 class TextRun {
@@ -45,5 +48,32 @@ void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness);
 void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness);
 void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col);
 void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickness);
+
+// A run of draws kept as one mesh, for chrome that repeats as a whole (every colour kept as
+// drawn). When the mesh for `key` is kept, the constructor copies it at `anchor` and kept() is
+// true: the caller skips the run. Otherwise the caller draws the run and calls end(), which
+// keeps what was drawn. `key` must tell apart everything the run's look depends on besides
+// the anchor.
+class Group {
+public:
+    static constexpr std::size_t kMaxGroupKey = 72;
+    Group(ImDrawList* dl, std::string_view key, ImVec2 anchor);
+    bool kept() const { return kept_; }
+    // With a kept run: the value given to end() when it was kept.
+    ImVec2 value() const { return value_; }
+    void end(ImVec2 value = ImVec2(0, 0));
+
+private:
+    ImDrawList* dl_;
+    ImVec2 anchor_;
+    bool kept_ = false;
+    ImVec2 value_{0, 0};
+    bool recording_ = false;
+    int start_vertices_ = 0, start_indices_ = 0, start_commands_ = 0;
+    unsigned start_index_ = 0;
+    ImDrawCmdHeader start_header_{};
+    unsigned char key_[kKeyCapacity];
+    std::size_t key_size_ = 0;
+};
 
 }  // namespace vorix::ui::toolkit::mesh

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vorix::ui::toolkit {
 
@@ -169,44 +170,70 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
     const TextStyle tick_style{kTickTextSize, false, false};
     const float label_h = s.show_axes ? kTickTextSize + 2.0f : 0.0f;
     const float area_h = std::max(size.y - label_h, 1.0f);
-    const double step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
-    static std::vector<double> ys;
-    fill_ticks(ys, b.min_y, b.max_y, step_y);
+
+    // The chrome (background, grid, tick labels) follows from the size, the bounds and the
+    // switches alone: it is kept as one mesh while they hold. (Frames that record what they
+    // draw draw it piece by piece.)
+    std::optional<mesh::Group> chrome;
+    if (!detail::recording()) {
+        const double bounds[4] = {b.min_x, b.max_x, b.min_y, b.max_y};
+        char key[2 * sizeof(float) + sizeof bounds + 2];
+        std::memcpy(key, &size.x, sizeof(float));
+        std::memcpy(key + sizeof(float), &size.y, sizeof(float));
+        std::memcpy(key + 2 * sizeof(float), bounds, sizeof bounds);
+        key[sizeof key - 2] = s.show_grid ? 1 : 0;
+        key[sizeof key - 1] = s.show_axes ? 1 : 0;
+        chrome.emplace(w->DrawList, std::string_view(key, sizeof key), whole.min);
+    }
+    const bool chrome_kept = chrome && chrome->kept();
+
     float label_w = 0.0f;
-    if (s.show_axes) {
-        for (double y : ys)
-            label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
-        label_w += 4.0f;
+    double step_y = 0.0;
+    static std::vector<double> ys;
+    if (chrome_kept) {
+        label_w = chrome->value().x;
+    } else {
+        step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
+        fill_ticks(ys, b.min_y, b.max_y, step_y);
+        if (s.show_axes) {
+            for (double y : ys)
+                label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
+            label_w += 4.0f;
+        }
     }
     const Rect area{ImVec2(whole.min.x + label_w, whole.min.y),
                     ImVec2(std::max(whole.max.x, whole.min.x + label_w + 1.0f),
                            whole.min.y + area_h)};
-    const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
-    static std::vector<double> xs;
-    fill_ticks(xs, b.min_x, b.max_x, step_x);
 
-    paint_rect_filled(area, 0.0f, kBackground);
-    if (s.show_grid) {
-        for (double x : xs) {
-            const float sx = to_screen({x, b.min_y}, b, area).x;
-            paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
+    if (!chrome_kept) {
+        const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
+        static std::vector<double> xs;
+        fill_ticks(xs, b.min_x, b.max_x, step_x);
+
+        paint_rect_filled(area, 0.0f, kBackground);
+        if (s.show_grid) {
+            for (double x : xs) {
+                const float sx = to_screen({x, b.min_y}, b, area).x;
+                paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
+            }
+            for (double y : ys) {
+                const float sy = to_screen({b.min_x, y}, b, area).y;
+                paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
+            }
         }
-        for (double y : ys) {
-            const float sy = to_screen({b.min_x, y}, b, area).y;
-            paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
+        if (s.show_axes) {
+            for (double y : ys) {
+                const float sy = to_screen({b.min_x, y}, b, area).y;
+                paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
+                           RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
+            }
+            for (double x : xs) {
+                const float sx = to_screen({x, b.min_y}, b, area).x;
+                paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
+                           RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
+            }
         }
-    }
-    if (s.show_axes) {
-        for (double y : ys) {
-            const float sy = to_screen({b.min_x, y}, b, area).y;
-            paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
-                       RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
-        }
-        for (double x : xs) {
-            const float sx = to_screen({x, b.min_y}, b, area).x;
-            paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
-                       RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
-        }
+        if (chrome) chrome->end(ImVec2(label_w, 0.0f));
     }
 
     ImDrawList* dl = w->DrawList;
