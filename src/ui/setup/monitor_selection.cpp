@@ -137,12 +137,6 @@ void choose_monitor(app::AppState& state, std::size_t i) {
     w.monitor_device_name = m.device_name;
 }
 
-bool click_completed() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float threshold = io.MouseDragThreshold;
-    return ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
-}
-
 void display_topology_section(app::AppState& state) {
     section("DESKTOP DISPLAY TOPOLOGY (相対位置関係)", [&] {
         if (state.monitors.empty()) {
@@ -158,7 +152,7 @@ void display_topology_section(app::AppState& state) {
             const tk::Rect& box = boxes[i];
             const tk::Response r = tk::interact(box, tk::Sense::Click, fmt::format("mon_box_{}", i));
             const bool selected = i == state.setup_monitor_index;
-            if (r.clicked || (r.hovered && click_completed())) chosen = i;
+            if (r.clicked || (r.hovered && tk::click_completed())) chosen = i;
             const tk::Color fill = selected      ? tk::Color::premultiplied(0, 160, 220, 180)
                                    : r.hovered   ? tk::Color::premultiplied(20, 45, 70, 140)
                                                  : tk::Color::premultiplied(16, 26, 40, 120);

@@ -40,7 +40,4 @@ float snap_opacity(float value);
 // name, hardware id); nothing is saved here.
 void choose_monitor(app::AppState& state, std::size_t i);
 
-// A primary click that completed this frame without dragging.
-bool click_completed();
-
 }  // namespace vorix::ui::setup

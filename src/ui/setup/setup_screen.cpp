@@ -40,7 +40,7 @@ bool contains(const tk::Rect& r, ImVec2 p) {
 // window above it). The panel's own empty space and labels never count.
 bool backdrop_clicked(const tk::Rect& screen, const tk::Rect& panel) {
     const tk::Response r = tk::interact(screen, tk::Sense::Hover, {});
-    if (!r.hovered || !click_completed()) return false;
+    if (!r.hovered || !tk::click_completed()) return false;
     const ImGuiIO& io = ImGui::GetIO();
     return !contains(panel, io.MouseClickedPos[0]) && !contains(panel, io.MousePos);
 }

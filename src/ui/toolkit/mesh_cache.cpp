@@ -30,6 +30,34 @@ constexpr std::size_t kMaxPoints = 8;
 constexpr int kMaxVertices = 2048;
 constexpr int kWays = 4;
 
+// Short runs of bytes moved and compared eight at a time, the last eight overlapping the ones
+// before (keys are compared on every lookup; a libc call costs more than the work).
+std::uint64_t word(const void* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+void copy_short(unsigned char* to, const char* from, std::size_t n) {
+    if (n < 8) {
+        for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<unsigned char>(from[k]);
+        return;
+    }
+    for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(to + k, from + k, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+}
+
+bool equal_short(const unsigned char* a, const char* b, std::size_t n) {
+    if (n < 8) {
+        for (std::size_t k = 0; k < n; ++k)
+            if (a[k] != static_cast<unsigned char>(b[k])) return false;
+        return true;
+    }
+    for (std::size_t k = 0; k + 8 < n; k += 8)
+        if (word(a + k) != word(b + k)) return false;
+    return word(a + n - 8) == word(b + n - 8);
+}
+
 struct Key {
     static constexpr std::size_t kCapacity = kKeyCapacity;
     unsigned char bytes[kCapacity];
@@ -41,7 +69,7 @@ struct Key {
         size += sizeof value;
     }
     void add_bytes(std::string_view s) {
-        std::memcpy(bytes + size, s.data(), s.size());
+        copy_short(bytes + size, s.data(), s.size());
         size += s.size();
     }
     std::string_view view() const { return {reinterpret_cast<const char*>(bytes), size}; }
@@ -144,7 +172,7 @@ Found lookup(std::string_view bytes) {
     for (int i = 0; i < kWays; ++i) {
         if (set.hash[i] != hash || set.epoch[i] != epoch) continue;
         Entry& e = set.entries[i];
-        if (e.key_size == bytes.size() && std::memcmp(e.key, bytes.data(), bytes.size()) == 0) {
+        if (e.key_size == bytes.size() && equal_short(e.key, bytes.data(), bytes.size())) {
             set.used[i] = now;
             return {&e, hash, epoch};
         }
@@ -242,6 +270,7 @@ void copy(ImDrawList* dl, const Entry& e, ImVec2 offset, ImU32 set_bits, ImU32 m
     const Block shift = {offset.x, offset.y, 0.0f, 0.0f};
     auto* out = reinterpret_cast<unsigned char*>(dl->_VtxWritePtr);
     const auto* in = reinterpret_cast<const unsigned char*>(e.vertices.data());
+#pragma GCC unroll 4
     for (int i = 0; i < vertex_count; ++i, out += sizeof(ImDrawVert), in += sizeof(ImDrawVert)) {
         Block b;
         std::memcpy(&b, in, sizeof b);

@@ -1,14 +1,10 @@
 #include "ui/toolkit/text.h"
 
-#include "ui/toolkit/cached_format.h"
 #include "ui/toolkit/mesh_cache.h"
 
 #include <imgui_internal.h>
 
-#include <array>
 #include <cfloat>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 

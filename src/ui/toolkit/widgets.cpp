@@ -72,13 +72,15 @@ bool combo_entry(std::string_view text, bool selected) {
     return ImGui::Selectable(label.c_str(), selected);
 }
 
-bool press_button(const ButtonOptions& options) {
-    const bool clicked = button(options);
+bool click_completed() {
     const ImGuiIO& io = ImGui::GetIO();
     const float threshold = io.MouseDragThreshold;
-    const bool click_completed =
-        ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
-    return clicked || (click_completed && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem));
+    return ImGui::IsMouseReleased(ImGuiMouseButton_Left) && io.MouseDragMaxDistanceSqr[0] < threshold * threshold;
+}
+
+bool press_button(const ButtonOptions& options) {
+    const bool clicked = button(options);
+    return clicked || (click_completed() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem));
 }
 
 }  // namespace vorix::ui::toolkit

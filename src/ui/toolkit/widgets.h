@@ -28,6 +28,9 @@ void combo(std::string_view id, std::string_view preview, const TextStyle& style
 // One entry of an open drop-down list; true when chosen this frame.
 bool combo_entry(std::string_view text, bool selected);
 
+// A primary click that completed this frame without dragging.
+bool click_completed();
+
 // A button that counts as pressed when clicked, or when hovered while a primary-button click
 // completes in this frame (a press that began elsewhere).
 bool press_button(const ButtonOptions& options);
