@@ -23,18 +23,23 @@ std::uint64_t key_hash(std::string_view bytes) {
         std::memcpy(&w, q, 4);
         return std::uint64_t(w);
     };
+    // Each word is multiplied on its own (no wait on the word before); a rotation and a
+    // per-position constant keep the order of the words.
+    constexpr std::uint64_t kStep = 0xC2B2AE3D27D4EB4Full;
     std::uint64_t h = size * kMul;
+    std::uint64_t position = kStep;
+    auto mix = [&](std::uint64_t w) {
+        h = ((h << 29) | (h >> 35)) ^ ((w ^ position) * kMul);
+        position += kStep;
+    };
     if (size >= 8) {
-        for (std::size_t n = size; n > 8; p += 8, n -= 8) {
-            h = (h ^ load8(p)) * kMul;
-            h ^= h >> 31;
-        }
-        h = (h ^ load8(bytes.data() + size - 8)) * kMul;
+        for (std::size_t n = size; n > 8; p += 8, n -= 8) mix(load8(p));
+        mix(load8(bytes.data() + size - 8));
     } else if (size >= 4) {
-        h = (h ^ (load4(p) | (load4(p + size - 4) << 32))) * kMul;
+        mix(load4(p) | (load4(p + size - 4) << 32));
     } else if (size > 0) {
         const auto byte = [&](std::size_t k) { return std::uint64_t(static_cast<unsigned char>(p[k])); };
-        h = (h ^ (byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16))) * kMul;
+        mix(byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16));
     }
     // Every output bit depends on every input bit: tables index by the low bits, and a text's
     // bytes often sit in the high bits of the last word.

@@ -1,7 +1,6 @@
 #include "ui/toolkit/plot.h"
 
 #include "ui/toolkit/cached_format.h"
-#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace vorix::ui::toolkit {
 
@@ -172,26 +170,17 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
     const float area_h = std::max(size.y - label_h, 1.0f);
 
     // The chrome (background, grid, tick labels) follows from the size, the bounds and the
-    // switches alone: it is kept as one mesh while they hold. (Frames that record what they
-    // draw draw it piece by piece.)
-    std::optional<mesh::Group> chrome;
-    if (!detail::recording()) {
-        const double bounds[4] = {b.min_x, b.max_x, b.min_y, b.max_y};
-        char key[2 * sizeof(float) + sizeof bounds + 2];
-        std::memcpy(key, &size.x, sizeof(float));
-        std::memcpy(key + sizeof(float), &size.y, sizeof(float));
-        std::memcpy(key + 2 * sizeof(float), bounds, sizeof bounds);
-        key[sizeof key - 2] = s.show_grid ? 1 : 0;
-        key[sizeof key - 1] = s.show_axes ? 1 : 0;
-        chrome.emplace(w->DrawList, std::string_view(key, sizeof key), whole.min);
-    }
-    const bool chrome_kept = chrome && chrome->kept();
+    // switches alone: it is kept as one mesh while they hold.
+    PaintGroup chrome(GroupKey("plot").add(size).add(b.min_x).add(b.max_x).add(b.min_y).add(b.max_y)
+                          .add(s.show_grid).add(s.show_axes),
+                      whole.min);
+    const bool chrome_kept = chrome.kept();
 
     float label_w = 0.0f;
     double step_y = 0.0;
     static std::vector<double> ys;
     if (chrome_kept) {
-        label_w = chrome->value().x;
+        label_w = chrome.value().x;
     } else {
         step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
         fill_ticks(ys, b.min_y, b.max_y, step_y);
@@ -233,7 +222,7 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
                            RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
             }
         }
-        if (chrome) chrome->end(ImVec2(label_w, 0.0f));
+        chrome.end(ImVec2(label_w, 0.0f));
     }
 
     ImDrawList* dl = w->DrawList;

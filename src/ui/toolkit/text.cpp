@@ -206,6 +206,10 @@ void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke) {
     }
 }
 
+PaintGroup::PaintGroup(const GroupKey& key, ImVec2 anchor) {
+    if (!detail::recording()) group_.emplace(ImGui::GetWindowDrawList(), key.view(), anchor);
+}
+
 ScopedText::ScopedText(const TextStyle& style) {
     const ResolvedFont f = font_set().resolve(style);
     const float saved = f.font->Scale;

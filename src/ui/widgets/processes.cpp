@@ -1,6 +1,7 @@
 #include "ui/widgets/processes.h"
 
 #include "ui/hud/palette.h"
+#include "ui/toolkit/cached_format.h"
 #include "ui/toolkit/layout.h"
 #include "ui/toolkit/text.h"
 #include "ui/widgets/process_kill_modal.h"
@@ -80,7 +81,7 @@ tk::Color grid_blue(std::uint8_t alpha) { return tk::Color::unmultiplied(0, 136,
 void draw_row(const ProcessEntry& e, const tk::Rect& row, const std::array<float, 6>& b,
               std::size_t name_limit, app::KillTarget& kill_target) {
     // The id follows the pid, so an open menu stays with its process when the ranks move.
-    const std::string id = fmt::format("proc_row_{}", e.pid);
+    const std::string id = tk::cached_format("proc_row_{}", e.pid);
     const tk::Response response = tk::interact(row, tk::Sense::Click, id);
     if (response.hovered) tk::paint_rect_filled(row, 0.0f, grid_blue(24));
     if (ImGui::BeginPopupContextItem(nullptr, ImGuiPopupFlags_MouseButtonRight)) {
@@ -91,7 +92,7 @@ void draw_row(const ProcessEntry& e, const tk::Rect& row, const std::array<float
     const float y = row.min.y + kProcessRowHeight * 0.5f;
     const float right = row.max.x;
     tk::paint_text(ImVec2(b[0] - kCellInset, y), tk::kRightCenter,
-                   cell(fmt::format("{:>5}", e.pid), palette::kGreyBlue));
+                   cell(tk::cached_format("{:>5}", e.pid), palette::kGreyBlue));
     const std::string name = process_name_cell(e.name, name_limit);
     tk::paint_text(ImVec2(b[0] + kCellInset, y), tk::kLeftCenter, cell(name, palette::kWhiteBlue));
     if (name.size() != e.name.size() && response.hovered) {
@@ -102,10 +103,10 @@ void draw_row(const ProcessEntry& e, const tk::Rect& row, const std::array<float
         ImGui::EndTooltip();
     }
     tk::paint_text(ImVec2(b[2] - kCellInset, y), tk::kRightCenter,
-                   cell(fmt::format("{:>5.1f} %", e.cpu_usage), palette::kCyan));
+                   cell(tk::cached_format("{:>5.1f} %", e.cpu_usage), palette::kCyan));
     const KindCell kind = kind_cell(e.gpu_kind);
     tk::paint_text(ImVec2((b[2] + b[3]) * 0.5f, y), tk::kCenter, cell(kind.text, kind.colour));
-    tk::RichText gpu = e.gpu_usage > 0.05f ? cell(fmt::format("{:>5.1f} %", e.gpu_usage), palette::kGreen)
+    tk::RichText gpu = e.gpu_usage > 0.05f ? cell(tk::cached_format("{:>5.1f} %", e.gpu_usage), palette::kGreen)
                        : e.gpu_kind != GpuUsageKind::None ? cell("  0.0 %", palette::kGreyBlue)
                                                           : cell("   -   ", palette::kDimBlue);
     tk::paint_text(ImVec2(b[4] - kCellInset, y), tk::kRightCenter, gpu);
@@ -133,8 +134,8 @@ std::string process_name_cell(const std::string& name, std::size_t limit) {
 
 std::string process_memory_cell(std::uint64_t bytes) {
     const float mib = static_cast<float>(bytes) / static_cast<float>(1u << 20);
-    if (mib >= 1024.0f) return fmt::format("{:>5.2f} GB", mib / 1024.0f);
-    return fmt::format("{:>5.0f} MB", mib);
+    if (mib >= 1024.0f) return tk::cached_format("{:>5.2f} GB", mib / 1024.0f);
+    return tk::cached_format("{:>5.0f} MB", mib);
 }
 
 void process_sort_header(ProcessSort& process_sort) {
