@@ -62,6 +62,13 @@ struct Case {
     std::function<void(ImDrawList*, ImVec2 at, ImU32 col)> direct, kept;
 };
 
+// Sixty samples of a graph from `a`, shaped by `seed`.
+std::vector<ImVec2> graph(ImVec2 a, int seed) {
+    std::vector<ImVec2> p;
+    for (int i = 0; i < 60; ++i) p.emplace_back(a.x + 4.0f * float(i), a.y + float((i * seed) % 40));
+    return p;
+}
+
 std::vector<Case> cases() {
     auto text = [](const char* s) {
         return Case{s,
@@ -107,6 +114,19 @@ std::vector<Case> cases() {
              const ImVec2 p[3] = {v(a, 0, 12), a, v(a, 12, 0)};
              mesh::polyline(dl, p, c, 1.5f);
          }},
+        // Graph lines: kept by their points; two lines of the same length never share a mesh.
+        {"graph line",
+         [=](ImDrawList* dl, ImVec2 a, ImU32 c) {
+             const auto p = graph(a, 7);
+             dl->AddPolyline(p.data(), int(p.size()), c, 0, 1.5f);
+         },
+         [=](ImDrawList* dl, ImVec2 a, ImU32 c) { mesh::polyline(dl, graph(a, 7), c, 1.5f); }},
+        {"other graph line",
+         [=](ImDrawList* dl, ImVec2 a, ImU32 c) {
+             const auto p = graph(a, 11);
+             dl->AddPolyline(p.data(), int(p.size()), c, 0, 1.5f);
+         },
+         [=](ImDrawList* dl, ImVec2 a, ImU32 c) { mesh::polyline(dl, graph(a, 11), c, 1.5f); }},
         {"filled circle",
          [=](ImDrawList* dl, ImVec2 a, ImU32 c) { dl->AddCircleFilled(a, 3.0f, c); },
          [=](ImDrawList* dl, ImVec2 a, ImU32 c) { mesh::circle_filled(dl, a, 3.0f, c); }},

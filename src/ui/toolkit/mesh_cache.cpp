@@ -19,14 +19,17 @@ namespace vorix::ui::toolkit::mesh {
 
 namespace {
 
-enum class Kind : std::uint8_t { Text = 1, RectFilled, Rect, Line, Polyline, CircleFilled, Circle, Group };
+enum class Kind : std::uint8_t {
+    Text = 1, RectFilled, Rect, Line, Polyline, LongPolyline, CircleFilled, Circle, Group
+};
 
 // Shapes are tessellated in opaque white: Dear ImGui gives anti-aliasing fringes the same
 // colour at alpha 0, so a copy gets each vertex's colour as `col & (stored | ~alpha)`. (The
 // HUD's fonts have no coloured glyphs, the only other colour Dear ImGui writes.)
 constexpr ImU32 kProbe = 0xFFFFFFFFu;
 constexpr std::size_t kMaxText = 64;
-constexpr std::size_t kMaxPoints = 8;
+constexpr std::size_t kMaxPoints = 8;       // kept by their points
+constexpr std::size_t kMaxLongPoints = 512;  // kept by a hash of their points
 constexpr int kMaxVertices = 2048;
 constexpr int kWays = 4;
 
@@ -83,6 +86,7 @@ struct Entry {
     ImVec2 min, max;    // bounds of the vertices, relative to the anchor
     ImVec2 text_size;   // texts: ImFont::CalcTextSizeA
     ImVec2 value;       // groups: what the caller keeps with the run
+    std::vector<ImVec2> points;  // long lines: their points, relative to the first
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;
 };
@@ -210,6 +214,7 @@ Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert
     e.min = ImVec2(0, 0);
     e.max = ImVec2(0, 0);
     e.text_size = ImVec2(0, 0);
+    e.points.clear();
     for (std::size_t k = 0; k < e.vertices.size(); ++k) {
         ImVec2& p = e.vertices[k].pos;
         p = ImVec2(p.x - anchor.x, p.y - anchor.y);
@@ -389,12 +394,49 @@ void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness) {
     copy(dl, *e, a, ~IM_COL32_A_MASK, col);
 }
 
+namespace {
+
+// Graph lines change only when their samples do. Too long for a key, they are keyed by a hash
+// of their points (relative to the first); the entry holds the points themselves, compared
+// before a copy.
+void long_polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness) {
+    const int count = static_cast<int>(points.size());
+    auto direct = [&] { dl->AddPolyline(points.data(), count, col, 0, thickness); };
+    if (points.size() > kMaxLongPoints) return direct();
+    static std::vector<ImVec2> rel;  // UI thread only; keeps its capacity
+    rel.resize(points.size());
+    const ImVec2 anchor = points.front();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        rel[i] = ImVec2(points[i].x - anchor.x, points[i].y - anchor.y);
+    const std::string_view point_bytes(reinterpret_cast<const char*>(rel.data()), rel.size() * sizeof(ImVec2));
+    Key k = shape_key(Kind::LongPolyline, dl);
+    k.add(thickness);
+    k.add(count);
+    k.add(detail::key_hash(point_bytes));
+    const Found f = lookup(k.view());
+    auto same_points = [&](const Entry& e) {
+        return e.points.size() == rel.size() &&
+               std::memcmp(e.points.data(), rel.data(), point_bytes.size()) == 0;
+    };
+    if (f.entry != nullptr) {
+        if (!same_points(*f.entry)) return direct();  // another line with the same hash
+        return copy(dl, *f.entry, anchor, ~IM_COL32_A_MASK, col);
+    }
+    if (f.epoch == 0) return direct();
+    ImDrawList& s = cache().clean_scratch(dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId);
+    s.AddPolyline(rel.data(), count, kProbe, 0, thickness);
+    if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return direct();
+    Entry& e = insert(k.view(), f, std::span(s.VtxBuffer.Data, std::size_t(s.VtxBuffer.Size)),
+                      std::span(s.IdxBuffer.Data, std::size_t(s.IdxBuffer.Size)), ImVec2(0, 0), 0);
+    e.points.assign(rel.begin(), rel.end());
+    copy(dl, e, anchor, ~IM_COL32_A_MASK, col);
+}
+
+}  // namespace
+
 void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness) {
     if (!visible(col) || points.size() < 2) return;
-    if (points.size() > kMaxPoints) {
-        dl->AddPolyline(points.data(), static_cast<int>(points.size()), col, 0, thickness);
-        return;
-    }
+    if (points.size() > kMaxPoints) return long_polyline(dl, points, col, thickness);
     Key k = shape_key(Kind::Polyline, dl);
     k.add(thickness);
     std::array<ImVec2, kMaxPoints> rel;

@@ -39,7 +39,7 @@ inline void text(ImDrawList* dl, const ImFont* font, float size, ImVec2 pos, ImU
     if (font != nullptr && !text.empty()) TextRun(font, size, text).draw(dl, pos, col);
 }
 
-// ImDrawList::AddRectFilled, AddRect, AddLine, AddPolyline (open, a few points), AddCircleFilled
+// ImDrawList::AddRectFilled, AddRect, AddLine, AddPolyline (open), AddCircleFilled
 // and AddCircle with their automatic segment counts.
 void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags);
 void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImDrawFlags flags,

@@ -1,6 +1,7 @@
 #include "ui/toolkit/plot.h"
 
 #include "ui/toolkit/cached_format.h"
+#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -232,8 +233,7 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
         screen.clear();
         auto flush = [&] {
             if (screen.size() >= 2)
-                dl->AddPolyline(screen.data(), int(screen.size()), l.stroke.colour.to_imgui(), 0,
-                                l.stroke.width);
+                mesh::polyline(dl, screen, l.stroke.colour.to_imgui(), l.stroke.width);
             screen.clear();
         };
         std::vector<ImVec2> recorded;
