@@ -3,8 +3,10 @@
 // colour, and nothing kept where Dear ImGui would clip differently.
 #include "support/headless_ui.h"
 #include "ui/toolkit/fonts.h"
+#include "ui/toolkit/layout.h"
 #include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/plot.h"
+#include "ui/toolkit/text.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -290,6 +292,89 @@ TEST(MeshCache, KeptPlotChromeDrawsTheSameAsDrawnAfresh) {
     ui.frame(body);  // kept
     ui.frame(body);  // copied
     expect_same(afresh, vertices(), "plot");
+}
+
+// Rows of plain labels are kept: copied, they draw and lay out exactly as built afresh (a
+// recording frame builds them piece by piece), also where a clip rectangle cuts one.
+TEST(MeshCache, KeptRowsDrawAndLayOutAsBuiltAfresh) {
+    HeadlessUi ui(ImVec2(1280, 800));
+    std::vector<ImVec2> cursors;
+    auto body = [&] {
+        cursors.clear();
+        for (int i = 0; i < 3; ++i) {
+            tk::HudRow row;
+            row.left().label(tk::RichText("CPU Package Power:", 11.0f, tk::Color::rgb(70, 100, 130)));
+            row.right().label(tk::RichText(std::to_string(40 + i) + ".5 W", 13.0f, tk::Color::rgb(0, 243, 255)).mono());
+            cursors.push_back(ImGui::GetCursorScreenPos());
+        }
+        {
+            tk::HudRow row;
+            row.set_min_height(24.0f);
+            row.left().label(tk::RichText("Free: 22.9 GB", 10.5f, tk::Color::rgb(200, 210, 220))).space(12.0f)
+                .label(tk::RichText("Used", 10.5f, tk::Color::rgb(200, 210, 220)).strong());
+        }
+        cursors.push_back(ImGui::GetCursorScreenPos());
+        ImGui::PushClipRect(ImVec2(0, 0), ImVec2(60, 800), true);  // cuts the next row
+        {
+            tk::HudRow row;
+            row.left().label(tk::RichText("a row wider than the clip", 12.0f, tk::Color::rgb(255, 255, 255)));
+        }
+        ImGui::PopClipRect();
+        cursors.push_back(ImGui::GetCursorScreenPos());
+        tk::label(tk::RichText("after", 12.0f, tk::Color::rgb(255, 255, 255)));
+    };
+    auto drawn = [&] {
+        const ImDrawList* dl = ui.draw_data()->CmdLists[0];
+        Mesh m;
+        m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
+        for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
+        return m;
+    };
+    ui.frame(body);  // recording: built piece by piece
+    const Mesh afresh = drawn();
+    const std::vector<ImVec2> afresh_cursors = cursors;
+    ui.set_recording(false);
+    ui.frame(body);  // kept
+    ui.frame(body);  // copied
+    expect_same(afresh, drawn(), "rows");
+    ASSERT_EQ(cursors.size(), afresh_cursors.size());
+    for (std::size_t k = 0; k < cursors.size(); ++k) {
+        EXPECT_EQ(cursors[k].x, afresh_cursors[k].x) << k;
+        EXPECT_EQ(cursors[k].y, afresh_cursors[k].y) << k;
+    }
+}
+
+// A row drawn once with a label left out as clipped is not kept that way: drawn in full later,
+// it shows every label.
+TEST(MeshCache, RowsWithAClippedOutLabelAreNotKept) {
+    HeadlessUi ui(ImVec2(1280, 800));
+    bool clip = false;
+    auto body = [&] {
+        if (clip) ImGui::PushClipRect(ImVec2(0, 0), ImVec2(300, 800), true);
+        {
+            tk::HudRow row;
+            row.left().label(tk::RichText("Ping:", 12.0f, tk::Color::rgb(70, 100, 130)));
+            row.right().label(tk::RichText("3 ms", 12.0f, tk::Color::rgb(0, 243, 255)));
+        }
+        if (clip) ImGui::PopClipRect();
+    };
+    auto drawn = [&] {
+        const ImDrawList* dl = ui.draw_data()->CmdLists[0];
+        Mesh m;
+        m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
+        for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
+        return m;
+    };
+    ui.frame(body);
+    const Mesh full = drawn();
+    ui.set_recording(false);
+    clip = true;
+    ui.frame(body);  // the right label lies wholly outside: left out
+    EXPECT_LT(drawn().vertices.size(), full.vertices.size());
+    clip = false;
+    ui.frame(body);
+    ui.frame(body);
+    expect_same(full, drawn(), "row drawn in full");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vorix::ui::toolkit {
@@ -360,6 +362,15 @@ RowItemPool& row_items() {
 }
 }  // namespace
 
+bool HudRow::plain_labels(const RowSide& side) {
+    for (std::size_t k = 0; k < side.used_; ++k) {
+        const RowSide::Item& item = (*side.items_)[k];
+        if (item.kind == RowSide::Item::Kind::Space) continue;
+        if (item.kind != RowSide::Item::Kind::Label || !item.hover.empty()) return false;
+    }
+    return true;
+}
+
 HudRow::HudRow() {
     left_.items_ = row_items().acquire();
     right_.items_ = row_items().acquire();
@@ -379,6 +390,37 @@ Rect HudRow::end() {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
 
     using Kind = RowSide::Item::Kind;
+
+    // A row of plain labels (the common case) looks the same while its texts, styles and
+    // width hold: kept as one mesh, laid out as the group it would be.
+    std::optional<PaintGroup> kept_row;
+    if (plain_labels(left_) && plain_labels(right_)) {
+        GroupKey key("row");
+        key.add(avail).add(spacing).add(min_height_).add(has_right_);
+        for (const RowSide* side : {&left_, &right_}) {
+            key.add(static_cast<std::uint32_t>(side->used_));
+            for (std::size_t k = 0; k < side->used_; ++k) {
+                const RowSide::Item& item = (*side->items_)[k];
+                if (item.kind == Kind::Space) {
+                    key.add(item.size.x);
+                    continue;
+                }
+                const RichText& t = item.text;
+                key.add(t.style.size).add(std::uint8_t((t.style.mono ? 1 : 0) | (t.style.strong ? 2 : 0)));
+                key.add(t.colour.r).add(t.colour.g).add(t.colour.b).add(t.colour.a).add_text(t.text);
+            }
+        }
+        kept_row.emplace(key, start);
+        if (kept_row->kept()) {
+            const ImVec2 size = kept_row->value();
+            ImGui::BeginGroup();
+            w->DC.CursorMaxPos = ImVec2(start.x + size.x, start.y + size.y);
+            w->DC.CursorPos = start;
+            ImGui::EndGroup();
+            return Rect{start, ImVec2(start.x + size.x, start.y + size.y)};
+        }
+    }
+
     auto measure = [](RowSide::Item& item) {
         switch (item.kind) {
             case Kind::Label: item.size = text_size(item.text); break;
@@ -446,7 +488,11 @@ Rect HudRow::end() {
     w->DC.CursorMaxPos = ImVec2(max_x, start.y + height);
     w->DC.CursorPos = start;
     ImGui::EndGroup();
-    return Rect{start, ImVec2(max_x, start.y + height)};
+    const Rect r{start, ImVec2(max_x, start.y + height)};
+    // Kept only when no label was left out as clipped.
+    if (kept_row && w->ClipRect.Contains(ImRect(r.min, r.max)))
+        kept_row->end(ImVec2(r.max.x - r.min.x, r.max.y - r.min.y));
+    return r;
 }
 
 // ------------------------------------------------------------------ frames

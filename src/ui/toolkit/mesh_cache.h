@@ -15,7 +15,7 @@ namespace vorix::ui::toolkit::mesh {
 struct Entry;
 
 // The longest key a kept mesh has.
-inline constexpr std::size_t kKeyCapacity = 96;
+inline constexpr std::size_t kKeyCapacity = 144;
 
 // One text in one font at one size, looked up once for measuring and drawing. Use it before
 // the next call into this module (that call may reuse its entry).
@@ -56,7 +56,7 @@ void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickn
 // the anchor.
 class Group {
 public:
-    static constexpr std::size_t kMaxGroupKey = 72;
+    static constexpr std::size_t kMaxGroupKey = 120;
     Group(ImDrawList* dl, std::string_view key, ImVec2 anchor);
     bool kept() const { return kept_; }
     // With a kept run: the value given to end() when it was kept.

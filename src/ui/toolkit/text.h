@@ -89,6 +89,11 @@ public:
         return *this;
     }
     GroupKey& add(ImVec2 v) { return add(v.x).add(v.y); }
+    GroupKey& add_text(std::string_view text) {
+        add(static_cast<std::uint32_t>(text.size()));
+        add_bytes(text.data(), text.size());
+        return *this;
+    }
     // Too long a key keeps nothing (the run is painted every time).
     std::string_view view() const { return {bytes_, size_}; }
 
