@@ -61,6 +61,14 @@ bool equal_short(const unsigned char* a, const char* b, std::size_t n) {
     return word(a + n - 8) == word(b + n - 8);
 }
 
+// A list refilled in place keeps its storage, unless that is far more than it now needs: a
+// slot once used by a long graph line does not hold its memory for the short texts after it.
+template <typename T>
+void refill(std::vector<T>& list, std::size_t count) {
+    if (list.capacity() > 64 && list.capacity() > 2 * count) std::vector<T>().swap(list);
+    list.resize(count);
+}
+
 struct Key {
     static constexpr std::size_t kCapacity = kKeyCapacity;
     unsigned char bytes[kCapacity];
@@ -185,8 +193,7 @@ Found lookup(std::string_view bytes) {
 }
 
 // Keeps `vertices` (positions made relative to `anchor`) and `indices` (made relative to
-// `first_index`) under the key: an empty way of its set, else the least recently used one,
-// whose lists keep their capacity.
+// `first_index`) under the key, in an empty way of its set, else the least recently used one.
 Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert> vertices,
               std::span<const ImDrawIdx> indices, ImVec2 anchor, unsigned first_index) {
     Cache& c = cache();
@@ -207,14 +214,15 @@ Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert
     Entry& e = set.entries[victim];
     e.key_size = static_cast<std::uint8_t>(bytes.size());
     std::memcpy(e.key, bytes.data(), bytes.size());
-    e.vertices.assign(vertices.begin(), vertices.end());
-    e.indices.resize(indices.size());
+    refill(e.vertices, vertices.size());
+    std::copy(vertices.begin(), vertices.end(), e.vertices.begin());
+    refill(e.indices, indices.size());
     for (std::size_t k = 0; k < indices.size(); ++k)
         e.indices[k] = static_cast<ImDrawIdx>(indices[k] - first_index);
     e.min = ImVec2(0, 0);
     e.max = ImVec2(0, 0);
     e.text_size = ImVec2(0, 0);
-    e.points.clear();
+    refill(e.points, 0);
     for (std::size_t k = 0; k < e.vertices.size(); ++k) {
         ImVec2& p = e.vertices[k].pos;
         p = ImVec2(p.x - anchor.x, p.y - anchor.y);
@@ -428,7 +436,8 @@ void long_polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, fl
     if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return direct();
     Entry& e = insert(k.view(), f, std::span(s.VtxBuffer.Data, std::size_t(s.VtxBuffer.Size)),
                       std::span(s.IdxBuffer.Data, std::size_t(s.IdxBuffer.Size)), ImVec2(0, 0), 0);
-    e.points.assign(rel.begin(), rel.end());
+    refill(e.points, rel.size());
+    std::copy(rel.begin(), rel.end(), e.points.begin());
     copy(dl, e, anchor, ~IM_COL32_A_MASK, col);
 }
 
