@@ -377,4 +377,29 @@ TEST(MeshCache, RowsWithAClippedOutLabelAreNotKept) {
     expect_same(full, drawn(), "row drawn in full");
 }
 
+// The table is fixed; what its meshes hold follows what was drawn lately. Hours of changing
+// values (here: thousands of distinct graph lines and texts) leave nothing behind once they
+// are no longer drawn.
+TEST(MeshCache, StorageFollowsWhatIsDrawnLately) {
+    HeadlessUi ui(ImVec2(1280, 800));
+    for (int frame = 0; frame < 300; ++frame) {
+        ui.frame([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            for (int k = 0; k < 10; ++k) {
+                mesh::polyline(dl, graph(ImVec2(10, 10), 3 + frame * 10 + k), IM_COL32_WHITE, 1.5f);
+                mesh::text(dl, font13(), 13.0f, ImVec2(10, 300), IM_COL32_WHITE,
+                           "value " + std::to_string(frame * 10 + k));
+            }
+        });
+    }
+    const std::size_t busy = mesh::storage_bytes();
+    EXPECT_GT(busy, 0u);
+    for (int frame = 0; frame < 300; ++frame)
+        ui.frame([&] {
+            mesh::text(ImGui::GetWindowDrawList(), font13(), 13.0f, ImVec2(10, 300), IM_COL32_WHITE, "still");
+        });
+    EXPECT_LT(mesh::storage_bytes(), 64u * 1024u);
+    EXPECT_LT(mesh::storage_bytes(), busy / 10);
+}
+
 }  // namespace

@@ -32,6 +32,10 @@ constexpr std::size_t kMaxPoints = 8;       // kept by their points
 constexpr std::size_t kMaxLongPoints = 512;  // kept by a hash of their points
 constexpr int kMaxVertices = 2048;
 constexpr int kWays = 4;
+// Entries not drawn for this many frames give their storage back, a few sets each frame: the
+// table holds what the last seconds drew, not everything it ever kept.
+constexpr int kStaleFrames = 120;
+constexpr std::size_t kSweptSetsPerFrame = 8;
 
 // Short runs of bytes moved and compared eight at a time, the last eight overlapping the ones
 // before (keys are compared on every lookup; a libc call costs more than the work).
@@ -89,6 +93,7 @@ struct Key {
 }  // namespace
 
 struct Entry {
+    std::uint32_t frame = 0;  // the frame it was last drawn in
     std::uint8_t key_size = 0;
     unsigned char key[kKeyCapacity];
     ImVec2 min, max;    // bounds of the vertices, relative to the anchor
@@ -128,6 +133,7 @@ struct Cache {
     std::unique_ptr<ImDrawList> scratch;
     const ImGuiContext* checked_context = nullptr;
     int checked_frame = -1;
+    std::size_t next_swept = 0;
 
     // 0 when nothing may be kept (no context, or no registered fonts to tell an atlas change).
     std::uint32_t current() {
@@ -146,8 +152,30 @@ struct Cache {
             seen = now;
             if (++epoch == 0) epoch = 1;
             scratch.reset();
+            for (Set& set : sets)
+                for (int i = 0; i < kWays; ++i) release(set, i);
         }
+        sweep();
         return epoch;
+    }
+
+    static void release(Set& set, int way) {
+        set.epoch[way] = 0;
+        Entry& e = set.entries[way];
+        std::vector<ImDrawVert>().swap(e.vertices);
+        std::vector<ImDrawIdx>().swap(e.indices);
+        std::vector<ImVec2>().swap(e.points);
+    }
+
+    void sweep() {
+        const auto frame = static_cast<std::uint32_t>(checked_frame);
+        for (std::size_t n = 0; n < kSweptSetsPerFrame; ++n) {
+            Set& set = sets[next_swept];
+            next_swept = (next_swept + 1) % sets.size();
+            for (int i = 0; i < kWays; ++i)
+                if (set.epoch[i] != 0 && frame - set.entries[i].frame > std::uint32_t(kStaleFrames))
+                    release(set, i);
+        }
     }
 
     // A clean list of the current context to tessellate in, at the origin, unclipped.
@@ -186,6 +214,7 @@ Found lookup(std::string_view bytes) {
         Entry& e = set.entries[i];
         if (e.key_size == bytes.size() && equal_short(e.key, bytes.data(), bytes.size())) {
             set.used[i] = now;
+            e.frame = static_cast<std::uint32_t>(c.checked_frame);
             return {&e, hash, epoch};
         }
     }
@@ -212,6 +241,7 @@ Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert
     set.epoch[victim] = f.epoch;
     set.used[victim] = now;
     Entry& e = set.entries[victim];
+    e.frame = static_cast<std::uint32_t>(c.checked_frame);
     e.key_size = static_cast<std::uint8_t>(bytes.size());
     std::memcpy(e.key, bytes.data(), bytes.size());
     refill(e.vertices, vertices.size());
@@ -557,6 +587,15 @@ void Group::end(ImVec2 value) {
     const Found f = lookup(bytes);
     if (f.epoch == 0) return;
     insert(bytes, f, vertices, indices, anchor_, start_index_).value = value;
+}
+
+std::size_t storage_bytes() {
+    std::size_t bytes = 0;
+    for (const Set& set : cache().sets)
+        for (const Entry& e : set.entries)
+            bytes += e.vertices.capacity() * sizeof(ImDrawVert) + e.indices.capacity() * sizeof(ImDrawIdx) +
+                     e.points.capacity() * sizeof(ImVec2);
+    return bytes;
 }
 
 }  // namespace vorix::ui::toolkit::mesh

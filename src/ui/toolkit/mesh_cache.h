@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -48,6 +49,9 @@ void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness);
 void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float thickness);
 void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col);
 void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickness);
+
+// Bytes of storage the kept meshes hold now (the fixed table aside).
+std::size_t storage_bytes();
 
 // A run of draws kept as one mesh, for chrome that repeats as a whole (every colour kept as
 // drawn). When the mesh for `key` is kept, the constructor copies it at `anchor` and kept() is
