@@ -2,7 +2,8 @@
 // kept, relative to an anchor point, and copied translated into the draw list the next time
 // the same shape or text (same size, font, stroke and draw-list flags) is drawn. The result is
 // what the plain ImDrawList call draws, at a fraction of its cost (no normals, arcs or glyph
-// lookups); colours are applied as the copy is made. UI thread only; fixed size.
+// lookups); colours are applied as the copy is made. UI thread only: a table of fixed size
+// whose meshes give their storage back when they have not been drawn for a while.
 #pragma once
 
 #include <imgui.h>
