@@ -218,12 +218,16 @@ bool button(const ButtonOptions& options) {
 
 // ------------------------------------------------------------------ check boxes
 
-ImVec2 check_box_size(const RichText& label) {
-    const ImVec2 text = text_size(label);
+namespace {
+// The gap between the box and a label of size `text`; none without a label.
+float check_box_gap(ImVec2 text) { return text.x > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x : 0.0f; }
+ImVec2 check_box_size_for(ImVec2 text) {
     const float square = ImGui::GetFrameHeight();
-    const float gap = text.x > 0.0f ? ImGui::GetStyle().ItemInnerSpacing.x : 0.0f;
-    return ImVec2(square + gap + text.x, ImMax(square, text.y));
+    return ImVec2(square + check_box_gap(text) + text.x, ImMax(square, text.y));
 }
+}  // namespace
+
+ImVec2 check_box_size(const RichText& label) { return check_box_size_for(text_size(label)); }
 
 bool check_box(const RichText& label, bool& value, std::string_view id) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
@@ -231,8 +235,8 @@ bool check_box(const RichText& label, bool& value, std::string_view id) {
     const ImVec2 text = text_size(label);
     const float square = ImGui::GetFrameHeight();
     const ImVec2 pos = w->DC.CursorPos;
-    const float gap = text.x > 0.0f ? style.ItemInnerSpacing.x : 0.0f;
-    const ImVec2 size = check_box_size(label);
+    const float gap = check_box_gap(text);
+    const ImVec2 size = check_box_size_for(text);
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
     const ImGuiID iid = w->GetID(id.data(), id.data() + id.size());

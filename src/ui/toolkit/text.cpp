@@ -33,6 +33,17 @@ void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText
     mesh::text(dl, f.font, f.size, pos, t.colour.to_imgui(), t.text);
 }
 
+void record_line(ImVec2 a, ImVec2 b, Stroke stroke) {
+    if (!detail::recording()) return;
+    DrawRecord rec;
+    rec.kind = RecordKind::Line;
+    rec.rect = Rect{ImMin(a, b), ImMax(a, b)};
+    rec.colour = stroke.colour;
+    rec.stroke_width = stroke.width;
+    rec.points = {a, b};
+    detail::record(std::move(rec));
+}
+
 void record_text(RecordKind kind, const RichText& t, const Rect& r) {
     if (!detail::recording()) return;
     DrawRecord rec;
@@ -83,8 +94,7 @@ Rect wrapped_label(const RichText& t) {
     const float wrap = ImMax(ImGui::GetContentRegionAvail().x, 1.0f);
     ImVec2 size(0, 0);
     if (f.font != nullptr)
-        size = f.font->CalcTextSizeA(f.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size());
-    size.x = IM_FLOOR(size.x + 0.99999f);
+        size = rounded(f.font->CalcTextSizeA(f.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size()));
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
     if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
@@ -150,15 +160,7 @@ void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke) {
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
     if (stroke.width > 0.0f)
         mesh::line(ImGui::GetWindowDrawList(), a, b, stroke.colour.to_imgui(), stroke.width);
-    if (detail::recording()) {
-        DrawRecord rec;
-        rec.kind = RecordKind::Line;
-        rec.rect = Rect{ImMin(a, b), ImMax(a, b)};
-        rec.colour = stroke.colour;
-        rec.stroke_width = stroke.width;
-        rec.points = {a, b};
-        detail::record(std::move(rec));
-    }
+    record_line(a, b, stroke);
 }
 
 void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
@@ -166,17 +168,8 @@ void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
         const ImVec2 path[3] = {a, corner, b};
         mesh::polyline(ImGui::GetWindowDrawList(), path, stroke.colour.to_imgui(), stroke.width);
     }
-    if (detail::recording()) {
-        for (ImVec2 end : {a, b}) {
-            DrawRecord rec;
-            rec.kind = RecordKind::Line;
-            rec.rect = Rect{ImMin(corner, end), ImMax(corner, end)};
-            rec.colour = stroke.colour;
-            rec.stroke_width = stroke.width;
-            rec.points = {corner, end};
-            detail::record(std::move(rec));
-        }
-    }
+    record_line(corner, a, stroke);
+    record_line(corner, b, stroke);
 }
 
 void paint_circle_filled(ImVec2 centre, float radius, Color fill) {

@@ -73,11 +73,6 @@ void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke);
 void paint_circle_filled(ImVec2 centre, float radius, Color fill);
 void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke);
 
-// A run of painting that repeats as a whole, kept as one mesh while `key` (with the anchor's
-// fraction of a pixel) holds: when kept() the run is already drawn at `anchor` and the caller
-// skips it; otherwise the caller paints it and calls end(). `key` must tell apart everything
-// the run's look depends on besides the anchor. Never kept while a recorder is installed, so
-// recorded frames hold every piece.
 // The key of a painted run: a tag naming the caller, then the values its look depends on.
 class GroupKey {
 public:
@@ -110,6 +105,11 @@ private:
     std::size_t size_ = 0;
 };
 
+// A run of painting that repeats as a whole, kept as one mesh while `key` (with the anchor's
+// fraction of a pixel) holds: when kept() the run is already drawn at `anchor` and the caller
+// skips it; otherwise the caller paints it and calls end(). `key` must tell apart everything
+// the run's look depends on besides the anchor. Never kept while a recorder is installed, so
+// recorded frames hold every piece.
 class PaintGroup {
 public:
     PaintGroup(const GroupKey& key, ImVec2 anchor);
