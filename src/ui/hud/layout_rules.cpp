@@ -1,9 +1,10 @@
 #include "ui/hud/layout_rules.h"
 
+#include "ui/hud/clock.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace vorix::ui::hud {
 
@@ -32,8 +33,6 @@ std::string compact_temperature_text(const sensors::SensorF32& reading) {
     return "--°C";
 }
 
-std::string compact_time_text(const LocalDateTime& t) {
-    return fmt::format("{:02}:{:02}:{:02}", t.hour, t.minute, t.second);
-}
+std::string compact_time_text(const LocalDateTime& t) { return clock_time_text(t); }
 
 }  // namespace vorix::ui::hud
