@@ -1,8 +1,8 @@
 #include "ui/toolkit/cached_format.h"
 #include "ui/hud/settings_controls.h"
 
-#include "ui/frame_context.h"
 #include "ui/hud/palette.h"
+#include "ui/hud/window_frame.h"
 #include "ui/services.h"
 #include "ui/toolkit/layout.h"
 #include "ui/toolkit/widgets.h"
@@ -98,12 +98,7 @@ void hud_action_buttons(app::AppState& state, float opacity, HudLayout variant) 
         state.setup_opacity = state.config.window.opacity;
         state.show_setup = true;
     }
-    if (tray) {
-        state.hidden_to_tray = true;
-        if (state.main_hwnd && current_services().window_layer)
-            current_services().window_layer->hide_to_tray(*state.main_hwnd);
-        if (auto* frame = current_frame_context()) frame->set_visible(false);
-    }
+    if (tray) hide_hud_to_tray(state);
     if (quit) state.quit_requested = true;
 }
 

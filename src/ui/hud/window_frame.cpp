@@ -65,6 +65,13 @@ float drag_area_width(float available_width) {
 
 void hud_content_closure(app::AppState& state, float opacity) { draw_hud(state, opacity); }
 
+void hide_hud_to_tray(app::AppState& state) {
+    state.hidden_to_tray = true;
+    if (state.main_hwnd && current_services().window_layer)
+        current_services().window_layer->hide_to_tray(*state.main_hwnd);
+    if (auto* frame = current_frame_context()) frame->set_visible(false);
+}
+
 void title_bar_toggles(const app::AppState& state, tk::RowSide& right, TitleBarClicks& clicks) {
     const auto& w = state.config.window;
     right.space(6.0f);
@@ -77,12 +84,7 @@ void title_bar_toggles(const app::AppState& state, tk::RowSide& right, TitleBarC
 
 void apply_title_bar_clicks(app::AppState& state, const TitleBarClicks& clicks) {
     auto& w = state.config.window;
-    if (clicks.hide) {
-        state.hidden_to_tray = true;
-        if (state.main_hwnd && current_services().window_layer)
-            current_services().window_layer->hide_to_tray(*state.main_hwnd);
-        if (auto* frame = current_frame_context()) frame->set_visible(false);
-    }
+    if (clicks.hide) hide_hud_to_tray(state);
     if (clicks.mode) {
         const bool was_compact = w.compact_mode;
         w.compact_mode = !w.compact_mode;

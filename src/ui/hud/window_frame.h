@@ -27,6 +27,8 @@ struct TitleBarClicks {
 // Lays the four buttons into the row's right part (the first is the rightmost); the row
 // reports their clicks into `clicks` when it ends.
 void title_bar_toggles(const app::AppState& state, toolkit::RowSide& right, TitleBarClicks& clicks);
+// Hides the window to the tray, as the title bar's ✕ and the tray button do.
+void hide_hud_to_tray(app::AppState& state);
 // Each clicked button's effect.
 void apply_title_bar_clicks(app::AppState& state, const TitleBarClicks& clicks);
 
