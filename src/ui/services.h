@@ -25,6 +25,8 @@ struct UiServices {
 
 // The installed services; an empty set outside a frame.
 const UiServices& current_services();
+// The installed elevation test's answer; false when none is installed.
+bool process_elevated();
 
 class ScopedUiServices {
 public:

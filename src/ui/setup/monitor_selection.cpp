@@ -58,11 +58,6 @@ tk::ButtonOptions plain_button(std::string text, float size) {
     return b;
 }
 
-bool is_elevated() {
-    const UiServices& services = current_services();
-    return services.is_elevated && services.is_elevated();
-}
-
 void set_driver_flag(bool on) {
     if (std::atomic<bool>* flag = current_services().temperature_driver_enabled) flag->exchange(on);
 }
@@ -282,7 +277,7 @@ void smart_config_section(app::AppState& state, float&) {
                                   smart.interval_minutes = m;
                       });
             ImGui::EndGroup();
-            if (!is_elevated()) {
+            if (!process_elevated()) {
                 tk::space(4.0f);
                 tk::wrapped_label(tk::RichText(
                     "※ 通常ユーザー権限で実行中のため、初回SMART取得時にWindows UACの確認が行われます。", 10.0f,
@@ -296,7 +291,7 @@ void smart_config_section(app::AppState& state, float&) {
 }
 
 void temperature_graphs_toggle(app::AppState& state) {
-    const bool elevated = is_elevated();
+    const bool elevated = process_elevated();
     bool on = state.config.show_temperature_graphs;
     const tk::Color colour = on ? kCyan : kWhiteBlue;
     if (tk::check_box(tk::RichText("CPU温度・GPU温度のグラフを表示する", 12.0f, colour).strong(), on, "temperature_graphs")) {

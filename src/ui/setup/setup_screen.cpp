@@ -66,11 +66,9 @@ float setup_scroll_height(float inner_height) { return std::max(inner_height - 9
 void finish_setup(app::AppState& state) {
     state.show_setup = false;
     state.config_store.save_config(state.config);
-    const UiServices& services = current_services();
-    const bool elevated = services.is_elevated && services.is_elevated();
     if (!state.config.smart.enabled || !state.smart_by_letter.empty()) return;
     if (state.smart_probe.is_busy()) return;
-    if (elevated) {
+    if (process_elevated()) {
         log::info(kLogTarget, "Elevated process: silently updating SMART data in background without UAC prompt");
     } else {
         log::info(kLogTarget, "Standard user: SMART data not yet acquired, requesting initial update with UAC");
