@@ -3,7 +3,7 @@
 #include "sensors/disk/collect.h"
 #include "sensors/disk/elevation.h"
 #include "util/handle_win32.h"
-#include "util/utf16.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 
@@ -11,10 +11,6 @@
 
 namespace vorix::sensors::disk {
 namespace {
-
-std::string utf8(std::wstring_view s) {
-    return util::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
-}
 
 // The system's mounted volumes: every fixed or removable volume at each of its mount points,
 // with its label and space figures.
@@ -61,8 +57,8 @@ private:
         wchar_t label[MAX_PATH + 1] = {};
         if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = 0;
         MountedVolume v;
-        v.name = utf8(label);
-        v.mount_point = utf8(root);
+        v.name = util::narrow(label);
+        v.mount_point = util::narrow(root);
         v.total_bytes = total.QuadPart;
         v.available_bytes = available.QuadPart;
         out.push_back(std::move(v));

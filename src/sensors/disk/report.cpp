@@ -277,10 +277,7 @@ public:
         ws();
         const std::size_t at = pos_;
         const std::string s = string();
-        std::size_t chars = 0;
-        for (char c : s)
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
-        if (chars != 1) raise("invalid value: a drive letter must be exactly one character", at);
+        if (util::utf8_length(s) != 1) raise("invalid value: a drive letter must be exactly one character", at);
         const auto b0 = static_cast<unsigned char>(s[0]);
         if (b0 < 0x80) return b0;
         const int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
@@ -320,24 +317,11 @@ public:
         return static_cast<T>(n.magnitude);
     }
 
-    template <class T>
-    std::optional<T> optional_unsigned() {
-        ws();
-        if (literal("null")) return std::nullopt;
-        return unsigned_value<T>();
-    }
-
     float f32() {
         ws();
         const std::size_t at = pos_;
         const Number n = number("a number");
         return to_f32(n, at);
-    }
-
-    std::optional<float> optional_f32() {
-        ws();
-        if (literal("null")) return std::nullopt;
-        return f32();
     }
 
     // ---- tokens

@@ -45,4 +45,6 @@ bool is_excluded_drive(char letter, VolumeQueries& queries) {
     return !disk_volume;
 }
 
+bool is_excluded_drive(char letter) { return is_excluded_drive(letter, system_volume_queries()); }
+
 }  // namespace vorix::sensors::disk::enumeration

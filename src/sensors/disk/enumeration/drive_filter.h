@@ -25,9 +25,9 @@ public:
 // names a cloud or virtual volume, or a DOS device that is not a disk volume.
 bool is_excluded_drive(char letter, VolumeQueries& queries);
 
-// The system's queries (Windows builds only).
+// The system's queries; off Windows every letter has no root.
 VolumeQueries& system_volume_queries();
-// is_excluded_drive over the system's queries (Windows builds only).
+// is_excluded_drive over the system's queries.
 bool is_excluded_drive(char letter);
 
 }  // namespace vorix::sensors::disk::enumeration

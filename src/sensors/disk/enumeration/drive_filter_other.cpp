@@ -17,6 +17,5 @@ VolumeQueries& system_volume_queries() {
     static NoVolumes queries;
     return queries;
 }
-bool is_excluded_drive(char letter) { return is_excluded_drive(letter, system_volume_queries()); }
 
 }  // namespace vorix::sensors::disk::enumeration

@@ -33,6 +33,4 @@ VolumeQueries& system_volume_queries() {
     return queries;
 }
 
-bool is_excluded_drive(char letter) { return is_excluded_drive(letter, system_volume_queries()); }
-
 }  // namespace vorix::sensors::disk::enumeration

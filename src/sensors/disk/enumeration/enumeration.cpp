@@ -3,7 +3,6 @@
 #include "sensors/disk/storage_layout.h"
 #include "sensors/disk/text.h"
 #include "util/log.h"
-#include "util/utf16.h"
 
 #include <fmt/format.h>
 
@@ -69,9 +68,7 @@ std::string descriptor_string(std::span<const uint8_t> buffer, uint32_t offset) 
     if (offset == 0 || offset >= buffer.size()) return {};
     const auto* begin = reinterpret_cast<const char*>(buffer.data()) + offset;
     const std::size_t room = buffer.size() - offset;
-    const std::size_t length = strnlen(begin, room);
-    const std::u16string wide = util::utf8_to_utf16(std::string_view(begin, length));
-    return util::utf16_to_utf8_keep_nuls(util::trim_whitespace(wide));
+    return text::trim_white_space(std::string_view(begin, strnlen(begin, room)));
 }
 
 std::string bus_type_text(uint32_t code) {

@@ -121,4 +121,6 @@ UsbBridgeInfo identify_usb_bridge(uint32_t disk_number, DeviceTree& tree) {
     return info;
 }
 
+UsbBridgeInfo identify_usb_bridge(uint32_t disk_number) { return identify_usb_bridge(disk_number, system_device_tree()); }
+
 }  // namespace vorix::sensors::disk::enumeration

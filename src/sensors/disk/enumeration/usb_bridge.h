@@ -60,9 +60,9 @@ public:
 // the bridge from the table. Every problem yields absent values.
 UsbBridgeInfo identify_usb_bridge(uint32_t disk_number, DeviceTree& tree);
 
-// The system's device tree (Windows builds only).
+// The system's device tree; one without nodes off Windows.
 DeviceTree& system_device_tree();
-// identify_usb_bridge over the system's device tree (Windows builds only).
+// identify_usb_bridge over the system's device tree.
 UsbBridgeInfo identify_usb_bridge(uint32_t disk_number);
 
 }  // namespace vorix::sensors::disk::enumeration

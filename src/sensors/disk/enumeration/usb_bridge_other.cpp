@@ -17,6 +17,5 @@ DeviceTree& system_device_tree() {
     static NoDeviceTree tree;
     return tree;
 }
-UsbBridgeInfo identify_usb_bridge(uint32_t disk_number) { return identify_usb_bridge(disk_number, system_device_tree()); }
 
 }  // namespace vorix::sensors::disk::enumeration
