@@ -65,13 +65,13 @@ int main() {
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
     sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
-    // A log-off or shut-down may end the process without the normal exit path.
-    platform::windows::set_session_end_handler([] {
+    const auto finish = [] {
         sensors::cpu::temperature::shutdown_temperature_driver();
         log::flush();
-    });
+    };
+    // A log-off or shut-down may end the process without the normal exit path.
+    platform::windows::set_session_end_handler(finish);
     const int code = app::startup::run_main(s);
-    sensors::cpu::temperature::shutdown_temperature_driver();
-    log::flush();
+    finish();
     return code;
 }
