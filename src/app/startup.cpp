@@ -2,7 +2,6 @@
 
 #include "app/smart_results.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "util/log.h"

@@ -1,7 +1,6 @@
 // The config store's system services on POSIX systems (native builds and their tests).
 #include "config/persistence.h"
-
-#include <fmt/format.h>
+#include "util/system_error.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_error(int code) { return fmt::format("{} (os error {})", std::strerror(code), code); }
+std::string os_error(int code) { return util::format_os_error(static_cast<std::uint32_t>(code), std::strerror(code)); }
 
 Result<std::string> read_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,8 +1,6 @@
 // Entry of vorix_system_monitor: the start-up sequence over the system's services.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +9,6 @@
 #include "app/startup.h"
 #include "display/enumeration.h"
 #include "platform/windows/single_instance.h"
-#include "util/utf16_win32.h"
 #include "platform/windows/window.h"
 #include "renderer/adapter.h"
 #include "renderer/directx.h"
@@ -19,21 +16,9 @@
 #include "sensors/disk/disk_sensor.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/probe_service.h"
-#include "util/handle_win32.h"
+#include "util/command_line_win32.h"
 #include "util/log.h"
-
-namespace {
-
-std::vector<std::string> command_line_args() {
-    std::vector<std::string> args;
-    int count = 0;
-    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!argv) return args;
-    for (int i = 1; i < count; ++i) args.push_back(vorix::util::narrow(argv.get()[i]));
-    return args;
-}
-
-}  // namespace
+#include "util/utf16.h"
 
 int main() {
     // DLLs loaded from here on come from the system folder only, never from this program's own
@@ -42,7 +27,11 @@ int main() {
     using namespace vorix;
     app::startup::StartupServices s;
     s.install_logger = [] { return log::install_from_env(); };
-    s.args = command_line_args;
+    s.args = [] {
+        std::vector<std::string> args;
+        for (const std::u16string& arg : util::command_line_arguments()) args.push_back(util::utf16_to_utf8(arg));
+        return args;
+    };
     s.acquire_instance = [](bool elevated_restart) {
         return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
     };
@@ -76,13 +65,13 @@ int main() {
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
     sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
-    // A log-off or shut-down may end the process without the normal exit path.
-    platform::windows::set_session_end_handler([] {
+    const auto finish = [] {
         sensors::cpu::temperature::shutdown_temperature_driver();
         log::flush();
-    });
+    };
+    // A log-off or shut-down may end the process without the normal exit path.
+    platform::windows::set_session_end_handler(finish);
     const int code = app::startup::run_main(s);
-    sensors::cpu::temperature::shutdown_temperature_driver();
-    log::flush();
+    finish();
     return code;
 }

@@ -69,74 +69,64 @@ private:
 
 namespace handle_traits {
 
-// Processes, threads, files, devices, pipes, events, mutexes, jobs, tokens. Creation functions
-// report failure either as null or as INVALID_HANDLE_VALUE: both are "none".
-struct Kernel {
-    using pointer = HANDLE;
+// Handles whose only "none" is null.
+template <typename P>
+struct NullIsNone {
+    using pointer = P;
     static pointer empty() noexcept { return nullptr; }
+    static bool is_valid(pointer h) noexcept { return h != nullptr; }
+};
+
+// Handles whose creation functions report failure as null or as INVALID_HANDLE_VALUE: both are
+// "none". An empty owner holds INVALID_HANDLE_VALUE, the value these functions fail with.
+struct InvalidIsNone {
+    using pointer = HANDLE;
+    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
     static bool is_valid(pointer h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+};
+
+// Processes, threads, files, devices, pipes, events, mutexes, jobs, tokens: either value is
+// "none", and an empty owner holds null.
+struct Kernel : InvalidIsNone {
+    static pointer empty() noexcept { return nullptr; }
     static bool close(pointer h) noexcept { return CloseHandle(h) != FALSE; }
 };
 
-struct Service {
-    using pointer = SC_HANDLE;
-    static pointer empty() noexcept { return nullptr; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr; }
+struct Service : NullIsNone<SC_HANDLE> {
     static bool close(pointer h) noexcept { return CloseServiceHandle(h) != FALSE; }
 };
 
-struct Registry {
-    using pointer = HKEY;
-    static pointer empty() noexcept { return nullptr; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr; }
+struct Registry : NullIsNone<HKEY> {
     static bool close(pointer h) noexcept { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 
 template <typename T>
-struct Local {
-    using pointer = T*;
-    static pointer empty() noexcept { return nullptr; }
-    static bool is_valid(pointer p) noexcept { return p != nullptr; }
-    static bool close(pointer p) noexcept { return LocalFree(reinterpret_cast<HLOCAL>(p)) == nullptr; }
+struct Local : NullIsNone<T*> {
+    static bool close(T* p) noexcept { return LocalFree(reinterpret_cast<HLOCAL>(p)) == nullptr; }
 };
 
 template <typename T>
-struct CoTask {
-    using pointer = T*;
-    static pointer empty() noexcept { return nullptr; }
-    static bool is_valid(pointer p) noexcept { return p != nullptr; }
-    static bool close(pointer p) noexcept {
+struct CoTask : NullIsNone<T*> {
+    static bool close(T* p) noexcept {
         CoTaskMemFree(p);
         return true;
     }
 };
 
-struct Find {
-    using pointer = HANDLE;
-    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+struct Find : InvalidIsNone {
     static bool close(pointer h) noexcept { return FindClose(h) != FALSE; }
 };
 
 // FindFirstVolumeW hands out a search that only FindVolumeClose ends.
-struct FindVolume {
-    using pointer = HANDLE;
-    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+struct FindVolume : InvalidIsNone {
     static bool close(pointer h) noexcept { return FindVolumeClose(h) != FALSE; }
 };
 
-struct DeviceInfo {
-    using pointer = HDEVINFO;
-    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+struct DeviceInfo : InvalidIsNone {
     static bool close(pointer h) noexcept { return SetupDiDestroyDeviceInfoList(h) != FALSE; }
 };
 
-struct Library {
-    using pointer = HMODULE;
-    static pointer empty() noexcept { return nullptr; }
-    static bool is_valid(pointer h) noexcept { return h != nullptr; }
+struct Library : NullIsNone<HMODULE> {
     static bool close(pointer h) noexcept { return FreeLibrary(h) != FALSE; }
 };
 

@@ -1,6 +1,6 @@
 #include "util/powershell.h"
 
-#include "util/utf16.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@ std::string system_powershell_path() {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
-    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(folder), length)) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+    return narrow(std::wstring_view(folder, length)) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
 }
 
 }  // namespace vorix::util

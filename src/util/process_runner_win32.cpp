@@ -6,7 +6,7 @@
 #include "util/process_runner.h"
 
 #include "util/handle_win32.h"
-#include "util/utf16.h"
+#include "util/utf16_win32.h"
 
 #include <windows.h>
 #include <ntsecapi.h>
@@ -18,11 +18,6 @@
 
 namespace vorix::util {
 namespace {
-
-std::wstring widen(std::string_view text) {
-    const std::u16string wide = utf8_to_utf16(text);
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // A name nobody can guess ahead of time (and so cannot create first).
 std::wstring random_pipe_name(std::string& error) {
@@ -74,8 +69,6 @@ std::wstring system_folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
     const UINT length = query(buffer, MAX_PATH + 1);
     return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
-
-std::string narrow(const std::wstring& text) { return utf16_to_utf8(std::u16string(text.begin(), text.end())); }
 
 // One output stream: the read end stays here (overlapped), the write end goes to the child.
 struct OutputPipe {

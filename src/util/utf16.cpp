@@ -217,7 +217,7 @@ std::string truncate_utf8(std::string_view text, std::size_t max_bytes) {
     std::string out = sanitize_utf8(text);
     if (out.size() <= max_bytes) return out;
     std::size_t end = max_bytes;
-    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && continues(out[end])) --end;
     out.resize(end);
     return out;
 }
