@@ -67,7 +67,7 @@ TEST(TraySettingsEntry, ShowsTheSetupScreenOverTheHud) {
     vorix::app::App app(std::move(rig.state), std::move(tray), std::move(collector), std::move(services));
     auto frame = [&] { rig.ui.raw_frame([&] { app.update(rig.frame); }); };
     frame();
-    EXPECT_FALSE(rig.shows("◈ SYSTEM DISPLAY & OPACITY CONFIGURATION"));
+    EXPECT_FALSE(rig.shows(vorix::testing::kSetupTitle));
 
     // The menu's "設定" entry, as the popup menu sends it.
     PostMessageW(tray_hwnd, WM_COMMAND, MAKEWPARAM(vorix::platform::windows::tray::kMenuSettings, 0), 0);
@@ -78,6 +78,6 @@ TEST(TraySettingsEntry, ShowsTheSetupScreenOverTheHud) {
     }
     EXPECT_TRUE(app.state().show_setup);
     EXPECT_FALSE(app.state().hidden_to_tray);
-    EXPECT_TRUE(rig.shows("◈ SYSTEM DISPLAY & OPACITY CONFIGURATION"));
+    EXPECT_TRUE(rig.shows(vorix::testing::kSetupTitle));
     EXPECT_TRUE(rig.shows("CPU STATUS"));  // over the HUD
 }
