@@ -22,6 +22,9 @@
 
 namespace vorix::testing {
 
+// The setup screen's title, by which tests tell whether it is shown.
+inline constexpr const char* kSetupTitle = "◈ SYSTEM DISPLAY & OPACITY CONFIGURATION";
+
 inline std::vector<display::enumeration::MonitorInfo> two_test_monitors() {
     display::enumeration::MonitorInfo a;
     a.device_name = "\\\\.\\DISPLAY1";

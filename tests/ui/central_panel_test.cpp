@@ -9,10 +9,10 @@
 #include <vector>
 
 using vorix::testing::HudRig;
+using vorix::testing::kSetupTitle;
 
 namespace {
 
-constexpr const char* kSetupTitle = "◈ SYSTEM DISPLAY & OPACITY CONFIGURATION";
 constexpr const char* kHudPanel = "CPU STATUS";
 constexpr const char* kTitleBar = "◈ VORIX MONITOR";
 
@@ -43,7 +43,9 @@ TEST(CentralPanel, FourScreens) {
         EXPECT_EQ(rig.shows(kSetupTitle), c.setup) << c.name;
         EXPECT_EQ(rig.shows(kHudPanel), c.hud) << c.name;
         EXPECT_EQ(rig.shows(kTitleBar), c.title_bar) << c.name;
-        if (c.hidden) EXPECT_TRUE(rig.ui.recorder().records.empty());
+        if (c.hidden) {
+            EXPECT_TRUE(rig.ui.recorder().records.empty());
+        }
     }
 }
 

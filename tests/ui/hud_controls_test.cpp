@@ -16,10 +16,10 @@ namespace hud = vorix::ui::hud;
 namespace pal = vorix::ui::hud::palette;
 using vorix::platform::windows::Vec2;
 using vorix::testing::HudRig;
+using vorix::testing::kSetupTitle;
 
 namespace {
 
-constexpr const char* kSetupTitle = "◈ SYSTEM DISPLAY & OPACITY CONFIGURATION";
 
 TEST(HudControlTexts, SliderLabelsAndFillAlphas) {
     struct Label {

@@ -8,6 +8,8 @@
 #include "platform/windows/auto_start.h"
 #include "platform/windows/tray.h"
 #include "support/hud_rig.h"
+#include "support/module_path_win32.h"
+#include "support/run_value_win32.h"
 
 #include <chrono>
 #include <thread>
@@ -16,8 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t* kRunValue = L"Zeph_Widget";
+using vorix::testing::kRunKey;
+using vorix::testing::kRunValue;
+using vorix::testing::module_path;
 
 std::optional<std::wstring> run_value() {
     wchar_t buffer[2048] = {};
@@ -27,17 +30,7 @@ std::optional<std::wstring> run_value() {
     return std::wstring(buffer);
 }
 
-std::wstring module_path() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-// A value left behind would start the test program with the next Wine session.
-struct AutoStartSwitch : ::testing::Test {
-    void SetUp() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kRunValue); }
-    void TearDown() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kRunValue); }
-};
+struct AutoStartSwitch : vorix::testing::ClearedRunValue {};
 
 }  // namespace
 
@@ -74,7 +67,7 @@ TEST(TraySettingsEntry, ShowsTheSetupScreenOverTheHud) {
     vorix::app::App app(std::move(rig.state), std::move(tray), std::move(collector), std::move(services));
     auto frame = [&] { rig.ui.raw_frame([&] { app.update(rig.frame); }); };
     frame();
-    EXPECT_FALSE(rig.shows("◈ SYSTEM DISPLAY & OPACITY CONFIGURATION"));
+    EXPECT_FALSE(rig.shows(vorix::testing::kSetupTitle));
 
     // The menu's "設定" entry, as the popup menu sends it.
     PostMessageW(tray_hwnd, WM_COMMAND, MAKEWPARAM(vorix::platform::windows::tray::kMenuSettings, 0), 0);
@@ -85,6 +78,6 @@ TEST(TraySettingsEntry, ShowsTheSetupScreenOverTheHud) {
     }
     EXPECT_TRUE(app.state().show_setup);
     EXPECT_FALSE(app.state().hidden_to_tray);
-    EXPECT_TRUE(rig.shows("◈ SYSTEM DISPLAY & OPACITY CONFIGURATION"));
+    EXPECT_TRUE(rig.shows(vorix::testing::kSetupTitle));
     EXPECT_TRUE(rig.shows("CPU STATUS"));  // over the HUD
 }

@@ -56,6 +56,15 @@ void expect_same(const Mesh& expected, const Mesh& got, const std::string& what)
     }
 }
 
+// The last frame's first draw list, whole.
+Mesh drawn(const HeadlessUi& ui) {
+    const ImDrawList* dl = ui.draw_data()->CmdLists[0];
+    Mesh m;
+    m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
+    for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
+    return m;
+}
+
 const ImFont* font13() { return tk::font_set().resolve(tk::TextStyle{13.0f, false, false}).font; }
 
 struct Case {
@@ -279,19 +288,12 @@ TEST(MeshCache, KeptPlotChromeDrawsTheSameAsDrawnAfresh) {
             plot.line(std::move(line));
         });
     };
-    auto vertices = [&] {
-        const ImDrawList* dl = ui.draw_data()->CmdLists[0];
-        Mesh m;
-        m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
-        for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
-        return m;
-    };
     ui.frame(body);  // recording: the chrome drawn piece by piece
-    const Mesh afresh = vertices();
+    const Mesh afresh = drawn(ui);
     ui.set_recording(false);
     ui.frame(body);  // kept
     ui.frame(body);  // copied
-    expect_same(afresh, vertices(), "plot");
+    expect_same(afresh, drawn(ui), "plot");
 }
 
 // Rows of plain labels are kept: copied, they draw and lay out exactly as built afresh (a
@@ -323,20 +325,13 @@ TEST(MeshCache, KeptRowsDrawAndLayOutAsBuiltAfresh) {
         cursors.push_back(ImGui::GetCursorScreenPos());
         tk::label(tk::RichText("after", 12.0f, tk::Color::rgb(255, 255, 255)));
     };
-    auto drawn = [&] {
-        const ImDrawList* dl = ui.draw_data()->CmdLists[0];
-        Mesh m;
-        m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
-        for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
-        return m;
-    };
     ui.frame(body);  // recording: built piece by piece
-    const Mesh afresh = drawn();
+    const Mesh afresh = drawn(ui);
     const std::vector<ImVec2> afresh_cursors = cursors;
     ui.set_recording(false);
     ui.frame(body);  // kept
     ui.frame(body);  // copied
-    expect_same(afresh, drawn(), "rows");
+    expect_same(afresh, drawn(ui), "rows");
     ASSERT_EQ(cursors.size(), afresh_cursors.size());
     for (std::size_t k = 0; k < cursors.size(); ++k) {
         EXPECT_EQ(cursors[k].x, afresh_cursors[k].x) << k;
@@ -358,23 +353,16 @@ TEST(MeshCache, RowsWithAClippedOutLabelAreNotKept) {
         }
         if (clip) ImGui::PopClipRect();
     };
-    auto drawn = [&] {
-        const ImDrawList* dl = ui.draw_data()->CmdLists[0];
-        Mesh m;
-        m.vertices.assign(dl->VtxBuffer.begin(), dl->VtxBuffer.end());
-        for (const ImDrawIdx i : dl->IdxBuffer) m.indices.push_back(i);
-        return m;
-    };
     ui.frame(body);
-    const Mesh full = drawn();
+    const Mesh full = drawn(ui);
     ui.set_recording(false);
     clip = true;
     ui.frame(body);  // the right label lies wholly outside: left out
-    EXPECT_LT(drawn().vertices.size(), full.vertices.size());
+    EXPECT_LT(drawn(ui).vertices.size(), full.vertices.size());
     clip = false;
     ui.frame(body);
     ui.frame(body);
-    expect_same(full, drawn(), "row drawn in full");
+    expect_same(full, drawn(ui), "row drawn in full");
 }
 
 // The table is fixed; what its meshes hold follows what was drawn lately. Hours of changing

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/process_control.h"
+#include "support/module_path_win32.h"
 #include "ui/widgets/process_kill_modal.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ namespace {
 class Child {
 public:
     Child() {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring exe(path);
-        exe.resize(exe.find_last_of(L"\\/") + 1);
-        exe += L"vorix_test_child.exe";
+        const std::wstring exe = vorix::testing::test_child_path();
         std::wstring line = L"\"" + exe + L"\" sleep 60000";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);

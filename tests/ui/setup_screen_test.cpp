@@ -15,10 +15,10 @@ namespace tk = vorix::ui::toolkit;
 namespace setup = vorix::ui::setup;
 namespace pal = vorix::ui::hud::palette;
 using vorix::testing::HudRig;
+using vorix::testing::kSetupTitle;
 
 namespace {
 
-constexpr const char* kSetupTitle = "◈ SYSTEM DISPLAY & OPACITY CONFIGURATION";
 constexpr const char* kOk = " OK / 設定を適用して開始 ❯ ";
 
 TEST(SetupGeometry, PanelAndScrollAreaForTheWindowSize) {

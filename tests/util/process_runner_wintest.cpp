@@ -2,9 +2,10 @@
 // test executable).
 #include <windows.h>
 
+#include "support/module_path_win32.h"
 #include "util/powershell.h"
 #include "util/process_runner.h"
-#include "util/utf16.h"
+#include "util/utf16_win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,25 +15,10 @@
 namespace vorix::util {
 namespace {
 
-std::string narrow(std::wstring_view text) {
-    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-std::wstring widen_for_test(std::string_view text) {
-    const std::u16string wide = utf8_to_utf16(text);
-    return std::wstring(wide.begin(), wide.end());
-}
-
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-std::string child_path() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L"\\/") + 1);
-    return narrow(folder) + "vorix_test_child.exe";
-}
+std::string child_path() { return narrow(vorix::testing::test_child_path()); }
 
 ProcessResult run_child(std::vector<std::string> arguments, std::chrono::milliseconds limit = 10s) {
     ProcessRequest request;
@@ -73,8 +59,8 @@ TEST(ProcessRunner, ChildSeesOnlyTheSystemEnvironmentAndStartsInTheSystemFolder)
     for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(out.substr(start, end - start));
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(CompareStringOrdinal(widen_for_test(lines[0]).c_str(), -1, system, -1, TRUE) == CSTR_EQUAL ||
-                CompareStringOrdinal(widen_for_test(lines[0]).c_str(), -1, (std::wstring(system) + L"\\").c_str(), -1,
+    EXPECT_TRUE(CompareStringOrdinal(widen(lines[0]).c_str(), -1, system, -1, TRUE) == CSTR_EQUAL ||
+                CompareStringOrdinal(widen(lines[0]).c_str(), -1, (std::wstring(system) + L"\\").c_str(), -1,
                                      TRUE) == CSTR_EQUAL)
         << lines[0];
     const auto expected = minimal_child_environment(narrow(windows), narrow(system));

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/auto_start.h"
+#include "support/module_path_win32.h"
+#include "support/run_value_win32.h"
 
 using namespace vorix::platform::windows::auto_start;
+using vorix::testing::module_path;
 
 namespace {
-
-const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t* kValue = L"Zeph_Widget";
 
 struct RunValue {
     LSTATUS status;
@@ -23,24 +23,13 @@ RunValue read_run_value() {
     RunValue v{};
     wchar_t buffer[2048] = {};
     DWORD bytes = sizeof(buffer);
-    v.status = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_ANY | RRF_NOEXPAND, &v.type, buffer, &bytes);
+    v.status = RegGetValueW(HKEY_CURRENT_USER, vorix::testing::kRunKey, vorix::testing::kRunValue, RRF_RT_ANY | RRF_NOEXPAND, &v.type, buffer, &bytes);
     v.bytes = bytes;
     if (v.status == ERROR_SUCCESS) v.text.assign(buffer);
     return v;
 }
 
-std::wstring module_path() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return path;
-}
-
-// A value left behind would start the test program with the next Wine session.
-class RunValueTest : public ::testing::Test {
-protected:
-    void SetUp() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
-    void TearDown() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
-};
+class RunValueTest : public vorix::testing::ClearedRunValue {};
 
 }  // namespace
 
