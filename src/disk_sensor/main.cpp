@@ -1,33 +1,15 @@
 // Entry of ZephWidgetDiskSensor: no window, no console, no log. Started elevated by the main
 // program with `--ipc "<report path>"`; collects the disk health report once and writes it.
 #include <windows.h>
-#include <shellapi.h>
 
 #include "sensors/disk/collect.h"
 #include "sensors/disk/report_file.h"
 #include "sensors/disk/sensor_program.h"
-#include "util/handle_win32.h"
+#include "util/command_line_win32.h"
 #include "util/log.h"
 
 #include <filesystem>
 #include <string>
-#include <vector>
-
-namespace {
-
-std::vector<std::u16string> arguments_after_program() {
-    std::vector<std::u16string> args;
-    int count = 0;
-    const vorix::util::LocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!argv) return args;
-    for (int i = 1; i < count; ++i) {
-        const std::wstring_view a(argv.get()[i]);
-        args.emplace_back(a.begin(), a.end());
-    }
-    return args;
-}
-
-}  // namespace
 
 int main() {
     // DLLs loaded from here on come from the system folder only, never from this program's own
@@ -39,7 +21,7 @@ int main() {
     // The trace travels inside the report; nothing goes to standard output.
     vorix::log::set_capture([](vorix::log::Level, std::string_view, std::string_view) {});
 
-    const auto args = sensor_program::parse_arguments(arguments_after_program());
+    const auto args = sensor_program::parse_arguments(vorix::util::command_line_arguments());
     if (!args.valid) return sensor_program::kExitFatal;
 
     const DiskSensorReport report = collect_disk_report();
