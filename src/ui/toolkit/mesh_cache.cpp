@@ -262,8 +262,9 @@ Entry& insert(std::string_view bytes, const Found& f, std::span<const ImDrawVert
     return e;
 }
 
-// The entry for `key`, made by `tessellate(scratch, entry)` when missing; null when the mesh
-// cannot be kept (no epoch, too large, or split into several commands).
+// The entry for `key`, made by `tessellate(scratch)` when missing (which returns the text size
+// to keep with it, if any); null when the mesh cannot be kept (no epoch, too large, or split
+// into several commands).
 template <typename Tessellate>
 Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextureID texture,
                     Tessellate&& tessellate) {
@@ -271,12 +272,11 @@ Entry* find_or_make(const Key& key, ImDrawListFlags flags, float fringe, ImTextu
     const Found f = lookup(bytes);
     if (f.entry != nullptr || f.epoch == 0) return f.entry;
     ImDrawList& s = cache().clean_scratch(flags, fringe, texture);
-    Entry measured;  // what tessellate() measures besides the mesh
-    tessellate(s, measured);
+    const ImVec2 text_size = tessellate(s);
     if (s.CmdBuffer.Size != 1 || s.VtxBuffer.Size > kMaxVertices) return nullptr;
     Entry& e = insert(bytes, f, std::span(s.VtxBuffer.Data, std::size_t(s.VtxBuffer.Size)),
                       std::span(s.IdxBuffer.Data, std::size_t(s.IdxBuffer.Size)), ImVec2(0, 0), 0);
-    e.text_size = measured.text_size;
+    e.text_size = text_size;
     return &e;
 }
 
@@ -355,9 +355,9 @@ TextRun::TextRun(const ImFont* font, float size, std::string_view text)
     k.add_bytes(text);
     // Texts do not depend on the list's flags; the size is measured once, with the mesh.
     entry_ = find_or_make(k, ImDrawListFlags_None, 1.0f, font->ContainerAtlas->TexID,
-                          [&](ImDrawList& s, Entry& e) {
+                          [&](ImDrawList& s) {
         s.AddText(font, size, ImVec2(0, 0), kProbe, text.data(), text.data() + text.size());
-        e.text_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+        return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     });
 }
 
@@ -396,8 +396,9 @@ void rect_filled(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float roundi
     k.add(size);
     k.add(rounding);
     k.add(flags);
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddRectFilled(ImVec2(0, 0), size, kProbe, rounding, flags);
+        return ImVec2();
     });
     if (e == nullptr) return dl->AddRectFilled(min, max, col, rounding, flags);
     copy(dl, *e, min, ~IM_COL32_A_MASK, col);
@@ -412,8 +413,9 @@ void rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 col, float rounding, ImD
     k.add(rounding);
     k.add(flags);
     k.add(thickness);
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddRect(ImVec2(0, 0), size, kProbe, rounding, flags, thickness);
+        return ImVec2();
     });
     if (e == nullptr) return dl->AddRect(min, max, col, rounding, flags, thickness);
     copy(dl, *e, min, ~IM_COL32_A_MASK, col);
@@ -425,8 +427,9 @@ void line(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float thickness) {
     const ImVec2 d(b.x - a.x, b.y - a.y);
     k.add(d);
     k.add(thickness);
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddLine(ImVec2(0, 0), d, kProbe, thickness);
+        return ImVec2();
     });
     if (e == nullptr) return dl->AddLine(a, b, col, thickness);
     copy(dl, *e, a, ~IM_COL32_A_MASK, col);
@@ -484,8 +487,9 @@ void polyline(ImDrawList* dl, std::span<const ImVec2> points, ImU32 col, float t
         rel[i] = ImVec2(points[i].x - anchor.x, points[i].y - anchor.y);
         if (i > 0) k.add(rel[i]);
     }
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddPolyline(rel.data(), static_cast<int>(points.size()), kProbe, 0, thickness);
+        return ImVec2();
     });
     if (e == nullptr) {
         dl->AddPolyline(points.data(), static_cast<int>(points.size()), col, 0, thickness);
@@ -498,8 +502,9 @@ void circle_filled(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col) {
     if (!visible(col) || radius <= 0.0f) return;
     Key k = shape_key(Kind::CircleFilled, dl);
     k.add(radius);
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddCircleFilled(ImVec2(0, 0), radius, kProbe);
+        return ImVec2();
     });
     if (e == nullptr) return dl->AddCircleFilled(centre, radius, col);
     copy(dl, *e, centre, ~IM_COL32_A_MASK, col);
@@ -510,8 +515,9 @@ void circle(ImDrawList* dl, ImVec2 centre, float radius, ImU32 col, float thickn
     Key k = shape_key(Kind::Circle, dl);
     k.add(radius);
     k.add(thickness);
-    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s, Entry&) {
+    const Entry* e = find_or_make(k, dl->Flags, dl->_FringeScale, dl->_CmdHeader.TextureId, [&](ImDrawList& s) {
         s.AddCircle(ImVec2(0, 0), radius, kProbe, 0, thickness);
+        return ImVec2();
     });
     if (e == nullptr) return dl->AddCircle(centre, radius, col, 0, thickness);
     copy(dl, *e, centre, ~IM_COL32_A_MASK, col);
