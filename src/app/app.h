@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/smart_results.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "platform/windows/tray.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_layer.h"

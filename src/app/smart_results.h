@@ -2,7 +2,7 @@
 // disks, and laying health and temperature over the drive list.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 
 #include <functional>
 

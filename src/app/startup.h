@@ -3,7 +3,7 @@
 // it the system's services.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "config/persistence.h"
 #include "display/enumeration.h"
 #include "platform/windows/single_instance.h"

@@ -3,7 +3,7 @@
 // its windowed frame) with the open overlays on top.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "platform/windows/window.h"
 
 namespace vorix::ui {

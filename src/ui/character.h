@@ -3,7 +3,7 @@
 // built into the program) and drawn every frame at a given height with an opacity.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 
 #include <imgui.h>
 

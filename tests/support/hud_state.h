@@ -1,7 +1,7 @@
 // Application states for HUD tests and benchmarks.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 
 namespace vorix::testing {
 

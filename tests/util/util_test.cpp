@@ -1,4 +1,4 @@
-#include "app/sample_history.h"
+#include "state/sample_history.h"
 #include "util/channel.h"
 #include "util/format.h"
 #include "util/log.h"

@@ -2,7 +2,7 @@
 // once per frame; the layouts colour the panels whose readings crossed a level.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 
 namespace vorix::ui::hud {
 

@@ -1,7 +1,7 @@
 // The CPU load and temperature history graphs, built like the GPU row.
 #pragma once
 
-#include "app/sample_history.h"
+#include "state/sample_history.h"
 #include "sensors/cpu/types.h"
 
 namespace vorix::ui::hud {

@@ -3,7 +3,7 @@
 // temperature graphs are off. The GPU row lives here, the CPU row (cpu_graphs.h) reuses it.
 #pragma once
 
-#include "app/sample_history.h"
+#include "state/sample_history.h"
 #include "sensors/cpu/types.h"
 #include "sensors/gpu/types.h"
 #include "ui/toolkit/colour.h"

@@ -2,7 +2,7 @@
 // wide or narrow layout and their panels.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "ui/hud/alerts.h"
 #include "ui/hud/layout_rules.h"
 

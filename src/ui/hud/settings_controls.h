@@ -2,7 +2,7 @@
 // tray and quit buttons. One design in the narrow and the wide size.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "ui/hud/layout_rules.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // central panel runs hud_content_closure directly and none of this is drawn.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "ui/toolkit/layout.h"
 #include "ui/toolkit/recorder.h"
 

@@ -4,7 +4,7 @@
 // notes. Each is a heading over a framed box.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "display/enumeration.h"
 #include "ui/toolkit/recorder.h"
 

@@ -4,7 +4,7 @@
 // graphs. While no monitor has been confirmed the OK button is its only way out.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "ui/toolkit/recorder.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // keyboard answer, and the termination with its refusals.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "platform/windows/process_control.h"
 #include "platform/windows/window.h"
 #include "sensors/processes/types.h"

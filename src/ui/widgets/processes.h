@@ -2,7 +2,7 @@
 // with a context menu per row that marks the process for termination.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "sensors/processes/types.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // boundary; they are never a format string or a widget id.
 #pragma once
 
-#include "app/state.h"
+#include "state/state.h"
 #include "sensors/disk/drive_letter.h"
 #include "sensors/disk/records.h"
 #include "ui/toolkit/colour.h"

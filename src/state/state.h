@@ -2,7 +2,7 @@
 // for one frame on the UI thread.
 #pragma once
 
-#include "app/sample_history.h"
+#include "state/sample_history.h"
 #include "config/persistence.h"
 #include "config/widget_config.h"
 #include "display/enumeration.h"
