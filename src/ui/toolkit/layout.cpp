@@ -52,6 +52,9 @@ void space(float n) {
 }
 
 float available_width() { return ImGui::GetContentRegionAvail().x; }
+float available_width_before_scrollbar() {
+    return ImGui::GetContentRegionAvail().x + ImGui::GetCurrentWindow()->ScrollbarSizes.x;
+}
 ImVec2 available_size() { return ImGui::GetContentRegionAvail(); }
 
 Rect screen_rect() {
