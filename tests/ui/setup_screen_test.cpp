@@ -226,6 +226,25 @@ TEST_F(OverTheHud, SmartSectionShowsTheIntervalRowOnlyWhileOn) {
     EXPECT_FALSE(rig.shows("※ 通常ユーザー権限で実行中のため、初回SMART取得時にWindows UACの確認が行われます。"));
 }
 
+TEST_F(OverTheHud, SmartIntervalListOpensAboveThePanelAndItsChoiceIsSaved) {
+    rig.state.config.smart.enabled = true;
+    rig.state.config.smart.interval_minutes = 15;
+    scroll_to_the_end(rig);
+    ASSERT_FALSE(rig.shows("30 分間隔"));
+    rig.click("15 分間隔");
+    rig.draw();
+    const tk::DrawRecord* entry = rig.ui.recorder().find_text("30 分間隔");
+    ASSERT_NE(entry, nullptr) << "the list did not open";
+    rig.click_at(entry->rect.center());
+    EXPECT_EQ(rig.state.config.smart.interval_minutes, 30u);
+    rig.draw();
+    EXPECT_FALSE(rig.shows("45 分間隔"));  // the list closed with the choice
+    EXPECT_TRUE(rig.state.show_setup);
+    rig.click("✕ 閉じる");
+    ASSERT_TRUE(rig.saved().has_value());
+    EXPECT_EQ(rig.saved()->smart.interval_minutes, 30u);
+}
+
 // The probe service's request channel and busy flag, read by the test.
 struct ProbeChannel {
     vorix::util::Receiver<vorix::sensors::disk::probe::SmartProbeRequest> requests;

@@ -620,8 +620,14 @@ ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size, bool tak
     raise_current_window();
 }
 
-// Stack in opening order every frame, whatever was clicked last.
-void raise_current_window() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
+// Stack in opening order every frame, whatever was clicked last. Open popups (a combo's list,
+// a context menu) stay above the area they were opened from: Dear ImGui draws them on the
+// same layer and raises them only when they appear.
+void raise_current_window() {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+        if (popup.Window != nullptr) ImGui::BringWindowToDisplayFront(popup.Window);
+}
 
 ForegroundArea::~ForegroundArea() { ImGui::End(); }
 
