@@ -322,26 +322,37 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
         "✓ 管理者権限で稼働中: カーネルドライバ経由でCPU MSR/SMUおよびGPU NVML温度をリアルタイム計測しています。";
     constexpr const char* kOffNote =
         "※ OFFの場合、ハードウェアドライバ通信は完全に停止し、グラフ領域には「温度非表示」と表示されます。";
+    constexpr const char* kNoDriverNote =
+        "※ このビルドにはCPU温度用のカーネルドライバが含まれていないため、CPU温度は計測されず「--」と表示されます。"
+        "GPU温度(NVML)は管理者権限なしでグラフに表示されます。";
+    constexpr const char* kNoDriverLog =
+        "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
+        "without an elevation restart.";
     struct Case {
         const char* name;
-        bool elevated, restart_started;
+        bool built_in, elevated, restart_started;
         int restarts;
         bool graphs, driver;
+        const char* note;  // in the click frame
         std::vector<std::string> log;
     } cases[] = {
-        {"elevated", true, false, 0, true, true,
+        {"elevated", true, true, false, 0, true, true, kOnNote,
          {"Process is elevated. Enabling temperature monitoring without UAC prompt."}},
-        {"restart refused", false, false, 1, false, false,
+        {"restart refused", true, false, false, 1, false, false, nullptr,
          {"Standard user: Requesting UAC elevation restart to enable hardware temperature sensors.",
           "UAC elevation cancelled or failed. Reverting temperature graphs option to OFF."}},
-        {"restart started", false, true, 1, true, false,
+        {"restart started", true, false, true, 1, true, false, nullptr,
          {"Standard user: Requesting UAC elevation restart to enable hardware temperature sensors."}},
+        // Without the driver's image nothing needs the rights, and nothing claims to read the CPU.
+        {"no driver image", false, false, true, 0, true, false, kNoDriverNote, {kNoDriverLog}},
+        {"no driver image, elevated", false, true, false, 0, true, false, kNoDriverNote, {kNoDriverLog}},
     };
     for (const Case& c : cases) {
         HudRig rig;
         rig.state.config.window.selected_monitor_index = 0;
         rig.state.show_setup = true;
         rig.state.config.show_temperature_graphs = false;
+        rig.services.temperature_driver_built_in = c.built_in;
         rig.elevated = c.elevated;
         rig.restart_started = c.restart_started;
         scroll_to_the_end(rig);
@@ -358,8 +369,8 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
         ASSERT_TRUE(rig.saved().has_value()) << c.name;
         EXPECT_EQ(rig.saved()->show_temperature_graphs, c.graphs) << c.name;
         // The note follows the switch as it was drawn in the click frame.
-        EXPECT_EQ(rig.shows(kOnNote), c.elevated) << c.name;
-        EXPECT_FALSE(rig.shows(kOffNote)) << c.name;
+        for (const char* note : {kOnNote, kNoDriverNote, kOffNote})
+            EXPECT_EQ(rig.shows(note), c.note == note) << c.name << ": " << note;
         rig.draw();
         EXPECT_EQ(rig.shows(kOffNote), !c.graphs) << c.name;
     }
