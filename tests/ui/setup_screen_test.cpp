@@ -2,12 +2,14 @@
 // opacity, SMART and temperature-graph controls.
 #include "support/log_lines.h"
 #include "support/hud_rig.h"
+#include "ui/font.h"
 #include "ui/hud/palette.h"
 #include "ui/setup/monitor_selection.h"
 #include "ui/setup/setup_screen.h"
 #include "util/channel.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 
@@ -323,8 +325,15 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
     constexpr const char* kOffNote =
         "※ OFFの場合、ハードウェアドライバ通信は完全に停止し、グラフ領域には「温度非表示」と表示されます。";
     constexpr const char* kNoDriverNote =
-        "※ このビルドにはCPU温度用のカーネルドライバが含まれていないため、CPU温度は計測されず「--」と表示されます。"
+        "※ このプログラムにはCPU温度用のカーネルドライバがないため、CPU温度は計測されません(「--」と表示)。"
         "GPU温度(NVML)は管理者権限なしでグラフに表示されます。";
+    // Every character of the note has a glyph in the interface's fonts.
+    const std::u32string glyphs = vorix::ui::font::interface_characters();
+    for (const char* p = kNoDriverNote; *p != 0;) {
+        unsigned int c = 0;
+        p += ImTextCharFromUtf8(&c, p, nullptr);
+        if (c > 0xFF) EXPECT_NE(glyphs.find(static_cast<char32_t>(c)), std::u32string::npos) << std::hex << c;
+    }
     constexpr const char* kNoDriverLog =
         "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
         "without an elevation restart.";

@@ -335,8 +335,8 @@ void temperature_graphs_toggle(app::AppState& state) {
             "※ OFFの場合、ハードウェアドライバ通信は完全に停止し、グラフ領域には「温度非表示」と表示されます。", 10.0f,
             kGreyBlue));
     } else if (!driver_built_in) {
-        tk::wrapped_label(tk::RichText("※ このビルドにはCPU温度用のカーネルドライバが含まれていないため、CPU温度は計測されず"
-                                       "「--」と表示されます。GPU温度(NVML)は管理者権限なしでグラフに表示されます。",
+        tk::wrapped_label(tk::RichText("※ このプログラムにはCPU温度用のカーネルドライバがないため、CPU温度は計測されません"
+                                       "(「--」と表示)。GPU温度(NVML)は管理者権限なしでグラフに表示されます。",
                                        10.0f, kOrange));
     } else if (elevated) {
         tk::wrapped_label(tk::RichText(
