@@ -1,8 +1,8 @@
 // What the HUD's controls reach beyond the application state: the native window layer, the
 // auto-start setter, the elevation test and restart, and the temperature driver switch with
-// whether the build carries the driver at all. The
-// application installs the real ones around its drawing; tests install fakes. Every member may
-// be missing: the control then only changes the state.
+// whether the build carries the driver at all. The application installs the real ones around
+// its drawing; tests install fakes. Every member may be missing: the control then only changes
+// the state.
 #pragma once
 
 #include "platform/windows/window_layer.h"
