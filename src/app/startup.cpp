@@ -137,7 +137,11 @@ int run_main(StartupServices& s) {
 
     bool driver = false;
     if (config.show_temperature_graphs) {
-        if (s.is_elevated()) {
+        if (!s.temperature_driver_built_in) {
+            log::info(kLogTarget,
+                      "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU "
+                      "temperatures without an elevation restart.");
+        } else if (s.is_elevated()) {
             log::info(kLogTarget, "Running with elevated privileges. Enabling temperature hardware monitoring driver.");
             driver = true;
         } else {

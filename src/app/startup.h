@@ -82,6 +82,9 @@ struct StartupServices {
         create_app;
     std::function<void(std::string_view)> write_stderr;
     std::atomic<bool>* driver_enabled = nullptr;  // the process-wide driver switch
+    // Whether this build carries the CPU temperature driver's image. Without it nothing needs
+    // the elevated restart the temperature graphs otherwise ask for.
+    bool temperature_driver_built_in = false;
 };
 
 // The whole sequence; the result is the exit code.

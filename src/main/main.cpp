@@ -64,6 +64,7 @@ int main() {
         std::fflush(stderr);
     };
     s.driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
+    s.temperature_driver_built_in = sensors::cpu::temperature::bundled_driver_image().has_value();
     sensors::cpu::temperature::set_elevation_check([] { return sensors::disk::elevation::is_elevated(); });
     const auto finish = [] {
         sensors::cpu::temperature::shutdown_temperature_driver();

@@ -1,7 +1,8 @@
 // What the HUD's controls reach beyond the application state: the native window layer, the
-// auto-start setter, the elevation test and restart, and the temperature driver switch. The
-// application installs the real ones around its drawing; tests install fakes. Every member may
-// be missing: the control then only changes the state.
+// auto-start setter, the elevation test and restart, and the temperature driver switch with
+// whether the build carries the driver at all. The application installs the real ones around
+// its drawing; tests install fakes. Every member may be missing: the control then only changes
+// the state.
 #pragma once
 
 #include "platform/windows/window_layer.h"
@@ -21,6 +22,9 @@ struct UiServices {
     // Ends the process when the elevated copy starts; returns false when it did not.
     std::function<bool()> restart_self_elevated;
     std::atomic<bool>* temperature_driver_enabled = nullptr;  // not owned
+    // Whether this build carries the CPU temperature driver's image; without it the temperature
+    // graphs show the GPU temperatures only and need no elevation.
+    bool temperature_driver_built_in = false;
 };
 
 // The installed services; an empty set outside a frame.

@@ -159,6 +159,7 @@ struct StartupRig {
     std::vector<std::string> args;
     bool acquired = true;
     bool elevated = false;
+    bool driver_built_in = true;
     bool restart_result = false;
     int restart_calls = 0;
     int acquire_calls = 0;
@@ -221,6 +222,7 @@ struct StartupRig {
         };
         s.write_stderr = [this](std::string_view text) { stderr_text += text; };
         s.driver_enabled = &driver;
+        s.temperature_driver_built_in = driver_built_in;
         return s;
     }
 
@@ -298,6 +300,22 @@ TEST(StartupSequence, DeclinedElevationSwitchesTheGraphsOffAndSaves) {
                         "UAC elevation cancelled by user. Disabling temperature graphs and falling back to standard "
                         "user mode."),
               m.end());
+}
+
+TEST(StartupSequence, GraphsOnWithoutTheDriverImageStayOnWithoutElevating) {
+    for (bool elevated : {false, true}) {
+        StartupRig rig;
+        rig.dir.write(graphs_on_config());
+        rig.driver_built_in = false;
+        rig.elevated = elevated;
+        rig.restart_result = true;  // would end this process
+        EXPECT_EQ(rig.run(), 0) << elevated;
+        EXPECT_EQ(rig.restart_calls, 0) << elevated;
+        EXPECT_FALSE(rig.driver.load()) << elevated;
+        ASSERT_TRUE(rig.created_with.has_value()) << elevated;
+        EXPECT_TRUE(rig.created_with->config.show_temperature_graphs) << elevated;
+        EXPECT_TRUE(config::deserialize(*rig.dir.read()).value->show_temperature_graphs) << elevated;
+    }
 }
 
 TEST(StartupSequence, ElevatedCopyWithoutRightsNeverRestartsAgain) {
@@ -406,6 +424,9 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         "INFO UAC elevation cancelled by user. Disabling temperature graphs and falling back to standard user mode.";
     const std::string no_loop =
         "WARN Started with --elevated but still not elevated. Not restarting again to avoid a loop.";
+    const std::string no_driver =
+        "INFO Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
+        "without an elevation restart.";
     const std::vector<std::string> head = {starting, "args", "acquire_instance", "log_adapters", "load_config"};
     const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "collect_drives", "now",
                                            "start_smart_probe", "run", "create_app"};
@@ -415,6 +436,7 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         bool elevated;
         std::vector<std::string> args;
         std::vector<std::string> middle;  // between the configuration and the window options
+        bool built_in = true;
     };
     const Case cases[] = {
         {"graphs off", false, false, {}, {}},
@@ -422,12 +444,14 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         {"graphs on, UAC declined", true, false, {},
          {"is_elevated", requesting, "restart_self_elevated", cancelled}},
         {"elevated copy without rights", true, false, {"--elevated"}, {"is_elevated", no_loop, cancelled}},
+        {"graphs on, no driver image", true, false, {}, {no_driver}, false},
     };
     for (const auto& c : cases) {
         StartupRig rig;
         if (c.graphs) rig.dir.write(graphs_on_config());
         rig.elevated = c.elevated;
         rig.args = c.args;
+        rig.driver_built_in = c.built_in;
         Journal journal;
         auto s = rig.services();
         journal.note_all(s);

@@ -65,6 +65,7 @@ public:
             return restart_started;
         };
         services.temperature_driver_enabled = &driver;
+        services.temperature_driver_built_in = true;  // a build that carries the driver's image
     }
 
     // One frame of the central panel; returns its confirmation flag.

@@ -7,33 +7,38 @@ using vorix::sensors::SensorF32;
 
 namespace {
 
-TEST(HudLayoutChoice, WideOnlyWhenTheColumnsFit) {
-    const float both = hud::wide_layout_min_width(true, true);
-    const float one = hud::wide_layout_min_width(true, false);
-    EXPECT_FLOAT_EQ(one, 1376.0f);
-    EXPECT_FLOAT_EQ(hud::wide_layout_min_width(false, true), 1376.0f);
-    EXPECT_FLOAT_EQ(hud::wide_layout_min_width(false, false), 1376.0f);
-    EXPECT_FLOAT_EQ(both, 1422.0f);  // storage 340 + 6 + process 400 need a wider centre
+TEST(HudLayoutChoice, WideOnlyWhenEveryPanelFitsBesideAScrollBar) {
+    const float procs = hud::wide_layout_min_width(true);
+    const float none = hud::wide_layout_min_width(false);
+    EXPECT_FLOAT_EQ(none, 1376.0f);
+    // The process column (centre less 346) holds the 575-wide grid and the panel's margins.
+    EXPECT_FLOAT_EQ(procs, 1613.0f);
+    const hud::WideColumns at_fit = hud::wide_columns(procs);
+    EXPECT_FLOAT_EQ(at_fit.process, 575.0f + 16.0f);
 
     struct Case {
         bool compact;
-        float width, min_width;
+        float width, scrollbar, min_width;
         hud::HudLayout expected;
     } cases[] = {
-        {true, 3000.0f, one, hud::HudLayout::Compact},
-        {true, 100.0f, one, hud::HudLayout::Compact},
-        {false, 1099.9f, one, hud::HudLayout::Narrow},
-        {false, 1100.0f, one, hud::HudLayout::Narrow},  // 1280/1366 screens stay narrow
-        {false, 1334.0f, one, hud::HudLayout::Narrow},
-        {false, 1375.9f, one, hud::HudLayout::Narrow},
-        {false, 1376.0f, one, hud::HudLayout::Wide},
-        {false, 1421.9f, both, hud::HudLayout::Narrow},
-        {false, 1422.0f, both, hud::HudLayout::Wide},
-        {false, 1888.0f, both, hud::HudLayout::Wide},
+        {true, 3000.0f, 14.0f, procs, hud::HudLayout::Compact},
+        {true, 100.0f, 14.0f, none, hud::HudLayout::Compact},
+        {false, 1100.0f, 0.0f, none, hud::HudLayout::Narrow},  // 1280/1366 screens stay narrow
+        {false, 1375.9f, 0.0f, none, hud::HudLayout::Narrow},
+        {false, 1376.0f, 0.0f, none, hud::HudLayout::Wide},
+        {false, 1389.9f, 14.0f, none, hud::HudLayout::Narrow},
+        {false, 1390.0f, 14.0f, none, hud::HudLayout::Wide},
+        // A 1440 x 900 window: its content area is 1428 wide.
+        {false, 1428.0f, 14.0f, procs, hud::HudLayout::Narrow},
+        {false, 1612.9f, 0.0f, procs, hud::HudLayout::Narrow},
+        {false, 1613.0f, 0.0f, procs, hud::HudLayout::Wide},
+        {false, 1626.9f, 14.0f, procs, hud::HudLayout::Narrow},
+        {false, 1627.0f, 14.0f, procs, hud::HudLayout::Wide},
+        {false, 1888.0f, 14.0f, procs, hud::HudLayout::Wide},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hud::choose_hud_layout(c.compact, c.width, c.min_width), c.expected)
-            << c.compact << " " << c.width;
+        EXPECT_EQ(hud::choose_hud_layout(c.compact, c.width, c.scrollbar, c.min_width), c.expected)
+            << c.compact << " " << c.width << " " << c.scrollbar;
 }
 
 TEST(HudLayoutChoice, ColumnWidths) {

@@ -1,5 +1,6 @@
 #include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
+#include "support/hud_rig.h"
 #include "support/hud_state.h"
 #include "ui/frame_context.h"
 #include "ui/hud/hud.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,16 +166,67 @@ TEST_F(HudFrames, NarrowAlertsLeaveTheSettingsPanelAlone) {
 
 TEST_F(HudFrames, LayoutFollowsTheWidthThatFits) {
     // 1366-wide screen: the three columns do not fit, so the narrow layout is drawn.
-    EXPECT_EQ(find(draw(1366.0f), "CPU MONITOR") != nullptr, true);
-    // With storage and processes both shown the wide layout needs 1422.
-    EXPECT_NE(find(draw(1421.0f), "CPU MONITOR"), nullptr);
-    EXPECT_NE(find(draw(1422.0f), "CPU STATUS"), nullptr);
+    EXPECT_NE(find(draw(1366.0f), "CPU MONITOR"), nullptr);
+    // The process grid needs 1613, and the wide layout keeps room for a scroll bar of 14.
+    EXPECT_NE(find(draw(1626.0f), "CPU MONITOR"), nullptr);
+    EXPECT_NE(find(draw(1627.0f), "CPU STATUS"), nullptr);
     state.config.visible_modules.processes = false;
-    EXPECT_NE(find(draw(1376.0f), "CPU STATUS"), nullptr);
-    EXPECT_NE(find(draw(1375.0f), "CPU MONITOR"), nullptr);
+    EXPECT_NE(find(draw(1390.0f), "CPU STATUS"), nullptr);
+    EXPECT_NE(find(draw(1389.0f), "CPU MONITOR"), nullptr);
     // Fullscreen does not force the wide layout onto a screen it does not fit.
     state.config.window.fullscreen = true;
     EXPECT_NE(find(draw(1248.0f), "CPU MONITOR"), nullptr);
+}
+
+// The windowed HUD as the application draws it: the content area is the window less 12 across
+// and 40 down (1440 x 900 leaves 1428 x 860).
+struct WindowedHud : ::testing::Test {
+    void open(ImVec2 window) {
+        rig.emplace(window);
+        rig->state.config.window.fullscreen = false;
+    }
+    std::optional<vorix::testing::HudRig> rig;
+};
+
+TEST_F(WindowedHud, KeepsOneLayoutFromFrameToFrame) {
+    struct Case {
+        ImVec2 window;
+        const char* title;
+    } cases[] = {
+        {{1440, 900}, "CPU MONITOR"},  // too narrow for the process grid beside its neighbours
+        {{1652, 900}, "CPU STATUS"},   // wide, taller than the area: its scroll bar comes
+    };
+    for (const Case& c : cases) {
+        open(c.window);
+        for (int frame = 0; frame < 4; ++frame) {
+            rig->draw();
+            EXPECT_TRUE(rig->shows(c.title)) << c.window.x << " frame " << frame;
+        }
+    }
+}
+
+TEST_F(WindowedHud, WidePanelsStayWholeAndScrollIntoView) {
+    open(ImVec2(1652, 900));
+    rig->draw();
+    rig->draw();
+    const auto& rec = rig->ui.recorder();
+    // The grid ends inside the process panel, left of the right column's panels.
+    const tk::DrawRecord* memory = rec.find_text("MEMORY");
+    const tk::DrawRecord* settings = rec.find_text("SYSTEM SETTINGS");
+    ASSERT_TRUE(memory && settings);
+    EXPECT_LT(memory->rect.max.x + 6.0f + hud::kPanelMargin, settings->rect.min.x - hud::kPanelMargin);
+
+    // Every panel can be brought above the window's bottom edge.
+    rig->ui.move_mouse(ImVec2(800, 500));
+    rig->ui.wheel(-50.0f);
+    rig->run_input();
+    rig->draw();
+    float bottom = 0.0f;
+    for (const auto* r : rig->ui.recorder().of(tk::RecordKind::RectFilled))
+        if (r->colour == hud::palette::panel_fill(hud::panel_fill_alpha(rig->opacity)))
+            bottom = std::max(bottom, r->rect.max.y);
+    EXPECT_GT(bottom, 0.0f);
+    EXPECT_LE(bottom, 900.0f - 6.0f);
 }
 
 TEST_F(HudFrames, CompactLayoutDrawsNoPanelsAndNoAlerts) {

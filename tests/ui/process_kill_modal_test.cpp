@@ -1,5 +1,6 @@
 #include "support/fake_frame_context.h"
 #include "support/headless_ui.h"
+#include "support/hud_rig.h"
 #include "support/hud_state.h"
 #include "support/log_lines.h"
 #include "ui/hud/palette.h"
@@ -347,6 +348,34 @@ TEST_F(KillModal, AHeldKeyAnswersOnce) {
     frame(held);
     frame(held);
     EXPECT_EQ(control->terminated.size(), 1u);
+}
+
+TEST(KillModalOverTheHud, TheHudBehindTakesNoClickUntilTheDialogCloses) {
+    vorix::testing::HudRig rig;
+    rig.state.config.window.fullscreen = false;  // with the title bar's buttons
+    auto fake = std::make_unique<FakeProcessControl>();
+    FakeProcessControl* control = fake.get();
+    control->processes[77] = {"victim.exe"};
+    rig.state.process_control = std::move(fake);
+    rig.state.kill_target.pid = 77;
+    rig.state.kill_target.name = "victim.exe";
+    const int month = rig.state.calendar_month_offset;
+    rig.click("▶");  // the calendar's next month
+    rig.click("✕ 終了");
+    rig.click("📥 タスクトレイ");
+    rig.click("▫ Mini");
+    EXPECT_EQ(rig.state.calendar_month_offset, month);
+    EXPECT_FALSE(rig.state.quit_requested);
+    EXPECT_FALSE(rig.state.hidden_to_tray);
+    EXPECT_FALSE(rig.state.config.window.compact_mode);
+    EXPECT_TRUE(rig.state.kill_target.name.has_value());
+    EXPECT_TRUE(control->terminated.empty());
+
+    // The dialog's own buttons answer; then the HUD takes clicks again.
+    rig.click("  [ N ] キャンセル  ");
+    EXPECT_FALSE(rig.state.kill_target.name.has_value());
+    rig.click("▶");
+    EXPECT_EQ(rig.state.calendar_month_offset, month + 1);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // opacity, SMART and temperature-graph controls.
 #include "support/log_lines.h"
 #include "support/hud_rig.h"
+#include "ui/font.h"
 #include "ui/hud/palette.h"
 #include "ui/setup/monitor_selection.h"
 #include "ui/setup/setup_screen.h"
 #include "util/channel.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 
@@ -226,6 +228,25 @@ TEST_F(OverTheHud, SmartSectionShowsTheIntervalRowOnlyWhileOn) {
     EXPECT_FALSE(rig.shows("※ 通常ユーザー権限で実行中のため、初回SMART取得時にWindows UACの確認が行われます。"));
 }
 
+TEST_F(OverTheHud, SmartIntervalListOpensAboveThePanelAndItsChoiceIsSaved) {
+    rig.state.config.smart.enabled = true;
+    rig.state.config.smart.interval_minutes = 15;
+    scroll_to_the_end(rig);
+    ASSERT_FALSE(rig.shows("30 分間隔"));
+    rig.click("15 分間隔");
+    rig.draw();
+    const tk::DrawRecord* entry = rig.ui.recorder().find_text("30 分間隔");
+    ASSERT_NE(entry, nullptr) << "the list did not open";
+    rig.click_at(entry->rect.center());
+    EXPECT_EQ(rig.state.config.smart.interval_minutes, 30u);
+    rig.draw();
+    EXPECT_FALSE(rig.shows("45 分間隔"));  // the list closed with the choice
+    EXPECT_TRUE(rig.state.show_setup);
+    rig.click("✕ 閉じる");
+    ASSERT_TRUE(rig.saved().has_value());
+    EXPECT_EQ(rig.saved()->smart.interval_minutes, 30u);
+}
+
 // The probe service's request channel and busy flag, read by the test.
 struct ProbeChannel {
     vorix::util::Receiver<vorix::sensors::disk::probe::SmartProbeRequest> requests;
@@ -303,26 +324,44 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
         "✓ 管理者権限で稼働中: カーネルドライバ経由でCPU MSR/SMUおよびGPU NVML温度をリアルタイム計測しています。";
     constexpr const char* kOffNote =
         "※ OFFの場合、ハードウェアドライバ通信は完全に停止し、グラフ領域には「温度非表示」と表示されます。";
+    constexpr const char* kNoDriverNote =
+        "※ このプログラムにはCPU温度用のカーネルドライバがないため、CPU温度は計測されません(「--」と表示)。"
+        "GPU温度(NVML)は管理者権限なしでグラフに表示されます。";
+    // Every character of the note has a glyph in the interface's fonts.
+    const std::u32string glyphs = vorix::ui::font::interface_characters();
+    for (const char* p = kNoDriverNote; *p != 0;) {
+        unsigned int c = 0;
+        p += ImTextCharFromUtf8(&c, p, nullptr);
+        if (c > 0xFF) EXPECT_NE(glyphs.find(static_cast<char32_t>(c)), std::u32string::npos) << std::hex << c;
+    }
+    constexpr const char* kNoDriverLog =
+        "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
+        "without an elevation restart.";
     struct Case {
         const char* name;
-        bool elevated, restart_started;
+        bool built_in, elevated, restart_started;
         int restarts;
         bool graphs, driver;
+        const char* note;  // in the click frame
         std::vector<std::string> log;
     } cases[] = {
-        {"elevated", true, false, 0, true, true,
+        {"elevated", true, true, false, 0, true, true, kOnNote,
          {"Process is elevated. Enabling temperature monitoring without UAC prompt."}},
-        {"restart refused", false, false, 1, false, false,
+        {"restart refused", true, false, false, 1, false, false, nullptr,
          {"Standard user: Requesting UAC elevation restart to enable hardware temperature sensors.",
           "UAC elevation cancelled or failed. Reverting temperature graphs option to OFF."}},
-        {"restart started", false, true, 1, true, false,
+        {"restart started", true, false, true, 1, true, false, nullptr,
          {"Standard user: Requesting UAC elevation restart to enable hardware temperature sensors."}},
+        // Without the driver's image nothing needs the rights, and nothing claims to read the CPU.
+        {"no driver image", false, false, true, 0, true, false, kNoDriverNote, {kNoDriverLog}},
+        {"no driver image, elevated", false, true, false, 0, true, false, kNoDriverNote, {kNoDriverLog}},
     };
     for (const Case& c : cases) {
         HudRig rig;
         rig.state.config.window.selected_monitor_index = 0;
         rig.state.show_setup = true;
         rig.state.config.show_temperature_graphs = false;
+        rig.services.temperature_driver_built_in = c.built_in;
         rig.elevated = c.elevated;
         rig.restart_started = c.restart_started;
         scroll_to_the_end(rig);
@@ -339,8 +378,8 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
         ASSERT_TRUE(rig.saved().has_value()) << c.name;
         EXPECT_EQ(rig.saved()->show_temperature_graphs, c.graphs) << c.name;
         // The note follows the switch as it was drawn in the click frame.
-        EXPECT_EQ(rig.shows(kOnNote), c.elevated) << c.name;
-        EXPECT_FALSE(rig.shows(kOffNote)) << c.name;
+        for (const char* note : {kOnNote, kNoDriverNote, kOffNote})
+            EXPECT_EQ(rig.shows(note), c.note == note) << c.name << ": " << note;
         rig.draw();
         EXPECT_EQ(rig.shows(kOffNote), !c.graphs) << c.name;
     }

@@ -157,6 +157,32 @@ TEST_F(StorageFrame, TickBoxesEditTheMonitoredList) {
     EXPECT_FALSE(window.has_value());
 }
 
+TEST_F(StorageFrame, TheLastTickedDriveStaysTicked) {
+    drives = {drive("C:\\", "Windows", {}), drive("Z:\\", "Z:\\", {})};
+    draw();
+    for (const char* label : {"C: Windows", "C: Windows", "Z: Z:\\"}) {
+        click(box(label).rect.center());
+        draw();
+    }
+    EXPECT_EQ(monitored, std::vector<std::string>{"C:\\"});
+    // Unticking C now would leave the list empty, which means every drive.
+    click(box("C: Windows").rect.center());
+    EXPECT_EQ(monitored, std::vector<std::string>{"C:\\"});
+    draw();
+    EXPECT_TRUE(box("C: Windows").checked);
+    EXPECT_FALSE(box("Z: Z:\\").checked);
+    EXPECT_FALSE(window.has_value());
+
+    // A single drive with the empty list stays ticked the same way.
+    drives = {drive("C:\\", "Windows", {})};
+    monitored.clear();
+    draw();
+    click(box("C: Windows").rect.center());
+    EXPECT_TRUE(monitored.empty());
+    draw();
+    EXPECT_TRUE(box("C: Windows").checked);
+}
+
 TEST_F(StorageFrame, RowClicksOpenSwitchAndCloseTheSmartWindow) {
     draw();
     click(row_point("C: Windows"));

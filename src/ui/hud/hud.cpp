@@ -24,14 +24,13 @@ namespace {
 const ImVec2 kColumnSpacing{0.0f, kColumnItemSpacingY};
 }  // namespace
 
-HudLayout current_hud_layout(const app::AppState& state, float available_width) {
-    const config::VisibleModules& v = state.config.visible_modules;
-    return choose_hud_layout(state.config.window.compact_mode, available_width,
-                             wide_layout_min_width(v.disk, v.processes));
+HudLayout current_hud_layout(const app::AppState& state, float width) {
+    return choose_hud_layout(state.config.window.compact_mode, width, ImGui::GetStyle().ScrollbarSize,
+                             wide_layout_min_width(state.config.visible_modules.processes));
 }
 
 void draw_hud(app::AppState& state, float opacity) {
-    switch (current_hud_layout(state, tk::available_width())) {
+    switch (current_hud_layout(state, tk::available_width_before_scrollbar())) {
         case HudLayout::Compact: draw_compact_layout(state); break;
         case HudLayout::Wide: draw_wide_layout(state, opacity); break;
         case HudLayout::Narrow: draw_narrow_layout(state, opacity); break;

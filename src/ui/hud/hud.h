@@ -12,8 +12,8 @@ namespace vorix::ui::hud {
 // already bounded to 0.1..1.0.
 void draw_hud(app::AppState& state, float opacity);
 
-// The layout draw_hud picks for the current area.
-HudLayout current_hud_layout(const app::AppState& state, float available_width);
+// The layout draw_hud picks for an area `width` wide before any scroll bar of its own.
+HudLayout current_hud_layout(const app::AppState& state, float width);
 
 void draw_compact_layout(app::AppState& state);
 // The row of three columns.

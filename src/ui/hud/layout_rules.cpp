@@ -1,6 +1,8 @@
 #include "ui/hud/layout_rules.h"
 
 #include "ui/hud/clock.h"
+#include "ui/hud/panel_chrome.h"
+#include "ui/widgets/processes.h"
 
 #include <fmt/format.h>
 
@@ -15,16 +17,16 @@ WideColumns wide_columns(float w) {
     return c;
 }
 
-float wide_layout_min_width(bool storage_shown, bool processes_shown) {
+float wide_layout_min_width(bool processes_shown) {
     float center = kMinCenterColumnWidth;
-    if (storage_shown && processes_shown)
-        center = std::max(center, kStorageColumnWidth + kBottomRowGap + kMinProcessColumnWidth);
+    if (processes_shown)
+        center = std::max(center, kStorageColumnWidth + kBottomRowGap + widgets::kProcessGridMinWidth + 2.0f * kPanelMargin);
     return kLeftColumnWidth + kColumnGap + center + kColumnGap + kRightColumnWidth;
 }
 
-HudLayout choose_hud_layout(bool compact_mode, float available_width, float wide_min_width) {
+HudLayout choose_hud_layout(bool compact_mode, float width, float scrollbar, float wide_min_width) {
     if (compact_mode) return HudLayout::Compact;
-    if (available_width >= wide_min_width) return HudLayout::Wide;
+    if (width - scrollbar >= wide_min_width) return HudLayout::Wide;
     return HudLayout::Narrow;
 }
 

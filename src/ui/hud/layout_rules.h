@@ -35,14 +35,17 @@ struct WideColumns {
 // max(centre - 6 - 340, 400).
 WideColumns wide_columns(float available_width);
 
-// The least width at which the wide layout's columns fit side by side: 380 + 8 + the centre
-// column's least width + 8 + 280, where the centre column needs 700, or 340 + 6 + 400 = 746
-// while both the storage and the process columns are shown.
-float wide_layout_min_width(bool storage_shown, bool processes_shown);
+// The least width at which every panel of the wide layout fits whole: 380 + 8 + the centre
+// column's least width + 8 + 280. The centre column needs 700, and while the process table is
+// shown its column (the centre less 6 + 340) must hold the process grid and the panel's
+// margins: 575 + 2 × 8, so the centre needs 937 whether the storage column is shown or not.
+float wide_layout_min_width(bool processes_shown);
 
-// Compact mode wins; otherwise wide when the wide columns fit the available width, else
-// narrow.
-HudLayout choose_hud_layout(bool compact_mode, float available_width, float wide_min_width);
+// Compact mode wins; otherwise wide when the wide layout fits `width` with room left for a
+// vertical scroll bar `scrollbar` wide, else narrow. `width` is the area's width before any
+// scroll bar of its own: the wide layout may be taller than the area and bring one, and a
+// choice made from the width that bar leaves would flip with it from frame to frame.
+HudLayout choose_hud_layout(bool compact_mode, float width, float scrollbar, float wide_min_width);
 
 // "{:.0}°C" of a reading that holds a number, else "--°C".
 std::string compact_temperature_text(const sensors::SensorF32& reading);

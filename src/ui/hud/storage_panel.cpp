@@ -97,7 +97,7 @@ std::string disk_size_text(float gib) {
 }
 
 void disk_row(std::string row_label, bool& monitored, bool& changed, std::vector<std::string>& monitored_disks,
-              const DriveInfo& drive) {
+              const DriveInfo& drive, bool last_ticked) {
     const tk::Color usage = usage_colour(drive.usage_percent);
     {
         tk::ScopedItemSpacing spacing(kRowSpacing, ImGui::GetStyle().ItemSpacing.y);
@@ -105,12 +105,14 @@ void disk_row(std::string row_label, bool& monitored, bool& changed, std::vector
         tk::RichText label = tk::RichText(std::move(row_label), 11.5f, kWhiteBlue).strong();
         const ImVec2 box_size = tk::check_box_size(label);
         // Row items are drawn when the row ends, after this scope's locals are gone.
-        row.left().custom(box_size, [&monitored, &changed, &monitored_disks, &drive,
+        row.left().custom(box_size, [&monitored, &changed, &monitored_disks, &drive, last_ticked,
                                      label = std::move(label)](const tk::Rect&) {
             if (!tk::check_box(label, monitored, kCheckBoxId)) return;
             changed = true;
             auto& list = monitored_disks;
-            if (monitored) {
+            if (!monitored && last_ticked) {
+                monitored = true;
+            } else if (monitored) {
                 if (std::find(list.begin(), list.end(), drive.mount_point) == list.end())
                     list.push_back(drive.mount_point);
             } else {
@@ -155,6 +157,9 @@ void draw_disk_list(const std::vector<DriveInfo>& drives, std::vector<std::strin
         const auto letter = sensors::disk::mount_point_letter(drive.mount_point);
         const bool was_empty = monitored_disks.empty();
         bool monitored = is_monitored(monitored_disks, drive.mount_point);
+        const bool last_ticked = monitored && std::none_of(rows.begin(), rows.end(), [&](const DriveInfo* other) {
+            return other->mount_point != drive.mount_point && is_monitored(monitored_disks, other->mount_point);
+        });
         const bool selected = smart_enabled && smart_window_drive && letter &&
                               *letter == sensors::disk::ascii_upper(*smart_window_drive);
         bool changed = false;
@@ -168,7 +173,9 @@ void draw_disk_list(const std::vector<DriveInfo>& drives, std::vector<std::strin
             style.fill = kSelectedFill;
             style.stroke = tk::Stroke{1.0f, kCyan};
         }
-        const tk::Rect rect = tk::frame(style, [&] { disk_row(disk_row_label(drive), monitored, changed, monitored_disks, drive); });
+        const tk::Rect rect = tk::frame(style, [&] {
+            disk_row(disk_row_label(drive), monitored, changed, monitored_disks, drive, last_ticked);
+        });
 
         // An empty list monitors every drive: unticking one then monitors all the others.
         if (changed && !monitored && was_empty) {

@@ -29,8 +29,10 @@ std::string disk_row_label(const sensors::disk::DriveInfo& drive);
 std::string disk_size_text(float gib);
 
 // One row's content: tick box, temperature badge, usage text and bar, sizes and rates. Sets
-// `changed` when the tick box changed this frame, and then adds or removes the volume.
+// `changed` when the tick box changed this frame, and then adds or removes the volume. With
+// `last_ticked` (no other row is ticked) the box stays ticked: an empty list would mean every
+// drive.
 void disk_row(std::string row_label, bool& monitored, bool& changed, std::vector<std::string>& monitored_disks,
-              const sensors::disk::DriveInfo& drive);
+              const sensors::disk::DriveInfo& drive, bool last_ticked);
 
 }  // namespace vorix::ui::hud

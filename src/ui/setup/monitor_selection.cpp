@@ -292,11 +292,20 @@ void smart_config_section(app::AppState& state, float&) {
 
 void temperature_graphs_toggle(app::AppState& state) {
     const bool elevated = process_elevated();
+    const bool driver_built_in = current_services().temperature_driver_built_in;
     bool on = state.config.show_temperature_graphs;
     const tk::Color colour = on ? kCyan : kWhiteBlue;
     if (tk::check_box(tk::RichText("CPU温度・GPU温度のグラフを表示する", 12.0f, colour).strong(), on, "temperature_graphs")) {
         auto& cfg = state.config;
-        if (on && elevated) {
+        if (on && !driver_built_in) {
+            // Nothing to elevate for: the GPU temperatures need no rights.
+            log::info(kLogTarget,
+                      "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU "
+                      "temperatures without an elevation restart.");
+            cfg.show_temperature_graphs = true;
+            set_driver_flag(false);
+            state.config_store.save_config(cfg);
+        } else if (on && elevated) {
             log::info(kLogTarget, "Process is elevated. Enabling temperature monitoring without UAC prompt.");
             cfg.show_temperature_graphs = true;
             set_driver_flag(true);
@@ -325,6 +334,10 @@ void temperature_graphs_toggle(app::AppState& state) {
         tk::wrapped_label(tk::RichText(
             "※ OFFの場合、ハードウェアドライバ通信は完全に停止し、グラフ領域には「温度非表示」と表示されます。", 10.0f,
             kGreyBlue));
+    } else if (!driver_built_in) {
+        tk::wrapped_label(tk::RichText("※ このプログラムにはCPU温度用のカーネルドライバがないため、CPU温度は計測されません"
+                                       "(「--」と表示)。GPU温度(NVML)は管理者権限なしでグラフに表示されます。",
+                                       10.0f, kOrange));
     } else if (elevated) {
         tk::wrapped_label(tk::RichText(
             "✓ 管理者権限で稼働中: カーネルドライバ経由でCPU MSR/SMUおよびGPU NVML温度をリアルタイム計測しています。",

@@ -52,6 +52,9 @@ void space(float n) {
 }
 
 float available_width() { return ImGui::GetContentRegionAvail().x; }
+float available_width_before_scrollbar() {
+    return ImGui::GetContentRegionAvail().x + ImGui::GetCurrentWindow()->ScrollbarSizes.x;
+}
 ImVec2 available_size() { return ImGui::GetContentRegionAvail(); }
 
 Rect screen_rect() {
@@ -617,8 +620,14 @@ ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size, bool tak
     raise_current_window();
 }
 
-// Stack in opening order every frame, whatever was clicked last.
-void raise_current_window() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
+// Stack in opening order every frame, whatever was clicked last. Open popups (a combo's list,
+// a context menu) stay above the area they were opened from: Dear ImGui draws them on the
+// same layer and raises them only when they appear.
+void raise_current_window() {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+        if (popup.Window != nullptr) ImGui::BringWindowToDisplayFront(popup.Window);
+}
 
 ForegroundArea::~ForegroundArea() { ImGui::End(); }
 

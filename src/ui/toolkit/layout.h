@@ -30,6 +30,9 @@ namespace vorix::ui::toolkit {
 void space(float n);
 // Width left between the cursor and the right edge of the current area.
 float available_width();
+// The same with the room the current area's own vertical scroll bar takes given back: it does
+// not change when that bar comes and goes.
+float available_width_before_scrollbar();
 ImVec2 available_size();
 // The whole window's screen rectangle (the display).
 Rect screen_rect();

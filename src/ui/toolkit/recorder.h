@@ -24,7 +24,7 @@ enum class RecordKind : unsigned char {
     CircleFilled,
     CircleStroke,
     Polyline,      // a plot line: text is its name, points its screen points
-    Button,        // text is its label, rect its box, colour its text colour
+    Button,        // a button or a combo list entry: text is its label, rect its box, colour its text colour
     Plot,          // text is its id, rect its whole area
     CheckBox,      // text is its label, rect the box and label, checked its state
     Slider,        // text is the value text, rect the slider's frame

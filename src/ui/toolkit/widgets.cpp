@@ -31,6 +31,9 @@ std::string literal_format(std::string_view text) {
     return out;
 }
 
+// The text style of the combo whose list is being drawn; UI thread only.
+TextStyle g_combo_style;
+
 Color text_colour() {
     const ImVec4 c = ImGui::GetStyleColorVec4(ImGuiCol_Text);
     auto byte = [](float f) { return static_cast<std::uint8_t>(ImClamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -61,6 +64,7 @@ void combo(std::string_view id, std::string_view preview, const TextStyle& style
     const bool open = ImGui::BeginCombo("##combo", preview_text.c_str());
     record_item(RecordKind::Combo, preview, style, text_colour());
     if (open) {
+        g_combo_style = style;
         entries();
         ImGui::EndCombo();
     }
@@ -69,7 +73,9 @@ void combo(std::string_view id, std::string_view preview, const TextStyle& style
 
 bool combo_entry(std::string_view text, bool selected) {
     const std::string label(text);
-    return ImGui::Selectable(label.c_str(), selected);
+    const bool chosen = ImGui::Selectable(label.c_str(), selected);
+    record_item(RecordKind::Button, text, g_combo_style, text_colour());
+    return chosen;
 }
 
 bool click_completed() {

@@ -181,9 +181,10 @@ void show_kill_modal(const platform::windows::FrameContext& frame, app::AppState
                        {centre.x + kBoxSize.x * 0.5f, centre.y + kBoxSize.y * 0.5f}};
     bool confirm = false, cancel = false;
     {
-        // Paint only: the dimming and the box take no input.
-        tk::ForegroundArea layer("##kill_modal_overlay", screen.min,
-                                 ImVec2(screen.width(), screen.height()), false);
+        // The dialog is modal: the dimming takes the pointer and the wheel over the whole
+        // window, so nothing of the HUD behind it acts. The content area above it keeps its
+        // buttons.
+        tk::ForegroundArea layer("##kill_modal_overlay", screen.min, ImVec2(screen.width(), screen.height()));
         tk::paint_rect_filled(screen, 0.0f, tk::Color::unmultiplied(0, 0, 0, 180));
         const KillAnswer keys = kill_modal_keys(frame.input());
         tk::paint_rect_filled(box, 8.0f, tk::Color::rgb(14, 18, 28));

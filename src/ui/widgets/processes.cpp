@@ -27,6 +27,7 @@ namespace {
 constexpr float kPidWidth = 60.0f, kCpuWidth = 75.0f, kGpuTypeWidth = 80.0f, kGpuWidth = 75.0f,
                 kMemoryWidth = 85.0f;
 constexpr float kFixedColumns = kPidWidth + kCpuWidth + kGpuTypeWidth + kGpuWidth + kMemoryWidth;
+static_assert(kFixedColumns + 200.0f == kProcessGridMinWidth);
 constexpr float kCellInset = 6.0f;
 constexpr float kMonoCharWidth = 7.0f;
 
@@ -117,7 +118,7 @@ void draw_row(const ProcessEntry& e, const tk::Rect& row, const std::array<float
 }  // namespace
 
 float process_name_column_width(float available_width) {
-    return std::max(available_width - kFixedColumns, 200.0f);
+    return std::max(available_width - kFixedColumns, kProcessGridMinWidth - kFixedColumns);
 }
 
 std::size_t process_name_limit(float name_column_width) {

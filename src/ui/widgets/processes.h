@@ -15,6 +15,9 @@ inline constexpr float kProcessGridHeight = 354.0f;
 inline constexpr float kProcessHeaderHeight = 24.0f;
 inline constexpr float kProcessRowHeight = 22.0f;
 inline constexpr int kProcessRowSlots = 15;
+// The grid's least width: five fixed columns (375) and the least name column (200). Narrower
+// areas let the grid run past their right edge.
+inline constexpr float kProcessGridMinWidth = 575.0f;
 
 // Width of the name column for an available width: what the five fixed columns leave, at
 // least 200.
