@@ -1,5 +1,6 @@
 // What the HUD's controls reach beyond the application state: the native window layer, the
-// auto-start setter, the elevation test and restart, and the temperature driver switch. The
+// auto-start setter, the elevation test and restart, the temperature driver switch and the
+// program's folder. The
 // application installs the real ones around its drawing; tests install fakes. Every member may
 // be missing: the control then only changes the state.
 #pragma once
@@ -7,6 +8,7 @@
 #include "platform/windows/window_layer.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct UiServices {
     // Ends the process when the elevated copy starts; returns false when it did not.
     std::function<bool()> restart_self_elevated;
     std::atomic<bool>* temperature_driver_enabled = nullptr;  // not owned
+    // The executable's folder, where files shipped beside it are found; nothing when unknown.
+    std::function<std::optional<std::filesystem::path>()> program_folder;
 };
 
 // The installed services; an empty set outside a frame.
