@@ -36,21 +36,22 @@ TEST(Tray, IconChoice) {
         std::vector<std::string> present;   // files that exist
         std::vector<std::string> loadable;  // files that load
         bool built_in_loads;
-        TrayIconChoice expected;
+        TrayIconSource source;
+        std::string file;  // the file chosen, for File
         std::vector<std::string> tried;  // files given to the loader, in order
     };
     const std::string first = in_folder("assets/icons/app.ico");
     const std::string last = in_folder("../assets/icons/app.ico");
     const Case cases[] = {
-        {"no file", folder, false, {}, {}, true, {TrayIconSource::BuiltIn, std::nullopt}, {}},
-        {"first file", folder, false, {first, last}, {first, last}, true, {TrayIconSource::File, first}, {first}},
-        {"first does not load", folder, false, {first, last}, {last}, true, {TrayIconSource::File, last},
+        {"no file", folder, false, {}, {}, true, TrayIconSource::BuiltIn, "", {}},
+        {"first file", folder, false, {first, last}, {first, last}, true, TrayIconSource::File, first, {first}},
+        {"first does not load", folder, false, {first, last}, {last}, true, TrayIconSource::File, last,
          {first, last}},
-        {"none loads", folder, false, {first}, {}, true, {TrayIconSource::BuiltIn, std::nullopt}, {first}},
-        {"elevated", folder, true, {first, last}, {first, last}, true, {TrayIconSource::BuiltIn, std::nullopt}, {}},
+        {"none loads", folder, false, {first}, {}, true, TrayIconSource::BuiltIn, "", {first}},
+        {"elevated", folder, true, {first, last}, {first, last}, true, TrayIconSource::BuiltIn, "", {}},
         {"folder unknown", std::nullopt, false, {"assets/icons/app.ico"}, {"assets/icons/app.ico"}, true,
-         {TrayIconSource::BuiltIn, std::nullopt}, {}},
-        {"no built-in icon either", folder, true, {}, {}, false, {TrayIconSource::System, std::nullopt}, {}},
+         TrayIconSource::BuiltIn, "", {}},
+        {"no built-in icon either", folder, true, {}, {}, false, TrayIconSource::System, "", {}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> tried;
@@ -65,7 +66,9 @@ TEST(Tray, IconChoice) {
             return std::find(c.loadable.begin(), c.loadable.end(), p.string()) != c.loadable.end();
         };
         ops.load_built_in = [&] { return c.built_in_loads; };
-        EXPECT_EQ(find_tray_icon(c.program_folder, c.elevated, ops), c.expected) << c.what;
+        const TrayIconChoice expected{c.source, c.file.empty() ? std::nullopt
+                                                               : std::optional<std::filesystem::path>(c.file)};
+        EXPECT_EQ(find_tray_icon(c.program_folder, c.elevated, ops), expected) << c.what;
         EXPECT_EQ(tried, c.tried) << c.what;
         for (const std::string& p : looked_up) EXPECT_EQ(p.rfind(folder.string(), 0), 0u) << c.what << ": " << p;
     }
