@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 #include "util/log.h"
+#include "util/system_error.h"
 
 namespace vorix::app {
 
@@ -41,6 +42,7 @@ std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppStat
     ui_services->restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };
     ui_services->temperature_driver_enabled = &sensors::cpu::temperature::temperature_driver_enabled;
     ui_services->temperature_driver_built_in = sensors::cpu::temperature::bundled_driver_image().has_value();
+    ui_services->program_folder = [] { return util::current_exe_folder(); };
     factory.services.draw_panel = [ui_services](AppState& state, float opacity, platform::windows::FrameContext& frame) {
         ui::ScopedUiServices installed(*ui_services);
         return ui::draw_central_panel(state, opacity, frame);

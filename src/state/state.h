@@ -33,6 +33,7 @@ enum class ProcessSort : std::uint8_t { Cpu = 0, IGpu = 1, DGpu = 2 };
 struct KillTarget {
     std::uint32_t pid = 0;
     std::optional<std::string> name;
+    std::uint64_t create_time = 0;  // the listed process's start (FILETIME), 0 when not known
 };
 
 // The process chosen for termination, opened when it was chosen and held while the dialog waits,
@@ -40,6 +41,7 @@ struct KillTarget {
 struct KillHold {
     std::uint32_t pid = 0;
     std::string name;
+    std::uint64_t create_time = 0;
     std::unique_ptr<platform::windows::HeldProcess> process;  // null when not opened
     std::uint32_t open_error = 0;  // why it could not be opened (Win32 error), 0 when not tried
 };

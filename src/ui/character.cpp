@@ -2,6 +2,7 @@
 
 #include "ui/character_asset.h"
 #include "ui/frame_context.h"
+#include "ui/services.h"
 #include "ui/toolkit/layout.h"
 #include "util/log.h"
 
@@ -96,7 +97,9 @@ ReadResult read_file_capped(const fs::path& path) {
 }
 
 std::optional<DecodedImage> load_picture() {
-    std::vector<std::uint8_t> bytes = character_image_bytes(kExternalImagePath);
+    const UiServices& services = current_services();
+    const std::optional<fs::path> folder = services.program_folder ? services.program_folder() : std::nullopt;
+    std::vector<std::uint8_t> bytes = character_image_bytes(external_image_path(folder, process_elevated()));
     DecodeResult decoded = decode_png(bytes);
     if (!decoded.image) {
         log::error(kLogTarget, "Failed to decode character PNG image: {}", decoded.error);
@@ -159,13 +162,19 @@ DecodeResult decode_png(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-std::vector<std::uint8_t> character_image_bytes(const fs::path& external) {
+std::optional<fs::path> external_image_path(const std::optional<fs::path>& program_folder, bool elevated) {
+    if (!program_folder || elevated) return std::nullopt;
+    return *program_folder / kExternalImagePath;
+}
+
+std::vector<std::uint8_t> character_image_bytes(const std::optional<fs::path>& external) {
     const std::span<const std::uint8_t> embedded = embedded_character_png();
+    if (!external) return {embedded.begin(), embedded.end()};
     std::error_code ec;
-    const fs::file_status status = fs::status(external, ec);
+    const fs::file_status status = fs::status(*external, ec);
     if (ec || !fs::exists(status)) return {embedded.begin(), embedded.end()};
 
-    ReadResult read = read_file_capped(external);
+    ReadResult read = read_file_capped(*external);
     if (!read.error.empty()) {
         log::error(kLogTarget,
                    "Failed to read external character image: {}, falling back to embedded asset",
@@ -173,7 +182,7 @@ std::vector<std::uint8_t> character_image_bytes(const fs::path& external) {
         return {embedded.begin(), embedded.end()};
     }
     log::info(kLogTarget, "Loaded character image from external file: \"{}\"",
-              external.generic_string());
+              external->generic_string());
     return std::move(read.bytes);
 }
 

@@ -1,6 +1,7 @@
 // The character illustration of the wide layout: loaded once into a texture (from
-// assets/character/ketta.png in the working folder when that file exists, else from the copy
-// built into the program) and drawn every frame at a given height with an opacity.
+// assets/character/ketta.png beside the executable when that file exists and the process is not
+// elevated, else from the copy built into the program) and drawn every frame at a given height
+// with an opacity.
 #pragma once
 
 #include "state/state.h"
@@ -56,10 +57,16 @@ struct DecodeResult {
 // limits is refused before decoding.
 DecodeResult decode_png(std::span<const std::uint8_t> bytes);
 
-// The bytes to decode: the external file's when it exists and can be read (logged), else a
-// copy of the built-in picture (after an ERROR when the file exists but cannot be read or is
-// larger than kMaxFileBytes).
-std::vector<std::uint8_t> character_image_bytes(const std::filesystem::path& external);
+// The file to try before the built-in picture: kExternalImagePath in the program's folder.
+// Nothing without a folder, and nothing for an elevated process: a standard user may be able to
+// write that folder, and the picture would be parsed with administrator rights.
+std::optional<std::filesystem::path> external_image_path(const std::optional<std::filesystem::path>& program_folder,
+                                                         bool elevated);
+
+// The bytes to decode: the external file's when there is one, it exists and can be read
+// (logged), else a copy of the built-in picture (after an ERROR when the file exists but cannot
+// be read or is larger than kMaxFileBytes).
+std::vector<std::uint8_t> character_image_bytes(const std::optional<std::filesystem::path>& external);
 
 // Tint alpha for an opacity: limited to 0..1, times 255, fraction dropped.
 std::uint8_t tint_alpha(float opacity);

@@ -1,13 +1,14 @@
 // What the HUD's controls reach beyond the application state: the native window layer, the
-// auto-start setter, the elevation test and restart, and the temperature driver switch with
-// whether the build carries the driver at all. The application installs the real ones around
-// its drawing; tests install fakes. Every member may be missing: the control then only changes
-// the state.
+// auto-start setter, the elevation test and restart, the temperature driver switch with
+// whether the build carries the driver at all, and the program's folder. The application installs
+// the real ones around its drawing; tests install fakes. Every member may be missing: the control
+// then only changes the state.
 #pragma once
 
 #include "platform/windows/window_layer.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct UiServices {
     // Whether this build carries the CPU temperature driver's image; without it the temperature
     // graphs show the GPU temperatures only and need no elevation.
     bool temperature_driver_built_in = false;
+    // The executable's folder, where files shipped beside it are found; nothing when unknown.
+    std::function<std::optional<std::filesystem::path>()> program_folder;
 };
 
 // The installed services; an empty set outside a frame.

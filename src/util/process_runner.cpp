@@ -69,6 +69,12 @@ std::vector<std::string> minimal_child_environment(std::string_view windows_fold
     return entries;
 }
 
+std::string output_pipe_sddl(std::string_view user_sid, bool elevated) {
+    std::string sddl = "D:P(A;;GA;;;" + std::string(user_sid) + ")";
+    if (elevated) sddl += "S:(ML;;NW;;;HI)";
+    return sddl;
+}
+
 std::u16string environment_block(const std::vector<std::string>& entries) {
     std::u16string block;
     for (const auto& entry : entries) {

@@ -64,6 +64,12 @@ std::string build_command_line(std::string_view program, const std::vector<std::
 // entries). windows_folder is e.g. "C:\Windows", system_folder "C:\Windows\System32".
 std::vector<std::string> minimal_child_environment(std::string_view windows_folder, std::string_view system_folder);
 
+// The output pipes' security descriptor in SDDL: full access for the user the program runs as
+// (user_sid, "S-1-5-21-...") and nobody else, nothing inherited; when the program is elevated
+// also a High mandatory label (no write up), so a process of the same user below High cannot
+// open the pipe before the child does.
+std::string output_pipe_sddl(std::string_view user_sid, bool elevated);
+
 // An environment block for CreateProcessW: UTF-16 entries, each ending in NUL, then one more NUL.
 std::u16string environment_block(const std::vector<std::string>& entries);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ std::string os_error_text(std::uint32_t code);
 // Full path of the running executable (long paths included). On failure: nothing, and the
 // Win32 error code in *error_code.
 std::optional<std::u16string> current_exe_path(std::uint32_t* error_code);
+// The running executable's folder, where the files shipped beside it are looked for (never the
+// working folder, which a start from the Run key leaves elsewhere); nothing when unknown.
+std::optional<std::filesystem::path> current_exe_folder();
 #endif
 
 }  // namespace vorix::util

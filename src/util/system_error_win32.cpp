@@ -44,4 +44,12 @@ std::optional<std::u16string> current_exe_path(std::uint32_t* error_code) {
     }
 }
 
+std::optional<std::filesystem::path> current_exe_folder() {
+    const std::optional<std::u16string> path = current_exe_path(nullptr);
+    if (!path) return std::nullopt;
+    std::filesystem::path folder = std::filesystem::path(std::wstring(path->begin(), path->end())).parent_path();
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
 }  // namespace vorix::util

@@ -4,6 +4,7 @@
 #include "ui/character.h"
 #include "ui/character_asset.h"
 #include "ui/frame_context.h"
+#include "ui/services.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,14 @@ TEST(CharacterPicture, TintAlpha) {
 
 // ------------------------------------------------------------------ loading and drawing
 
-// Runs each test in an empty working folder of its own, with a fake frame context whose
-// texture registry records the uploads.
+// Runs each test with an empty program folder of its own (as the executable's folder), a
+// process that is not elevated unless the test says so, and a fake frame context whose texture
+// registry records the uploads.
 struct CharacterDraw : ::testing::Test {
-    fs::path previous_cwd = fs::current_path();
     fs::path dir;
+    bool elevated = false;
+    vorix::ui::UiServices services;
+    std::optional<vorix::ui::ScopedUiServices> installed_services;
     FakeFrameContext context;
     vorix::testing::FakeTextureRegistry& registry = context.texture_registry;
     std::optional<vorix::ui::ScopedFrameContext> installed;
@@ -148,12 +152,14 @@ struct CharacterDraw : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        fs::current_path(dir);
+        services.program_folder = [this] { return std::optional<fs::path>(dir); };
+        services.is_elevated = [this] { return elevated; };
+        installed_services.emplace(services);
         installed.emplace(context);
     }
     void TearDown() override {
         installed.reset();
-        fs::current_path(previous_cwd);
+        installed_services.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -232,7 +238,8 @@ TEST_F(CharacterDraw, ExternalFileTakesPrecedence) {
     EXPECT_EQ(registry.registrations[0].width, 1000u);
     EXPECT_EQ(registry.registrations[0].height, 500u);
     EXPECT_EQ(log.messages(), (std::vector<std::string>{
-                                  "Loaded character image from external file: \"assets/character/ketta.png\"",
+                                  "Loaded character image from external file: \"" +
+                                      (dir / "assets/character/ketta.png").generic_string() + "\"",
                                   "Successfully registered character texture: 1000x500"}));
     const Quad q = image_quad();
     ASSERT_TRUE(q.found);
@@ -244,6 +251,29 @@ TEST_F(CharacterDraw, ExternalFileTakesPrecedence) {
     draw();
     EXPECT_EQ(registry.registrations.size(), 1u);
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// An elevated process never parses a file a standard user may have placed beside the program.
+TEST_F(CharacterDraw, ElevatedProcessReadsNoFileAndUsesTheBuiltInPicture) {
+    write_bytes(dir / "assets/character/ketta.png", read_bytes(kDataDir / "character/wide_rgb_1000x500.png"));
+    elevated = true;
+    LogLines log;
+    draw();
+    ASSERT_EQ(registry.registrations.size(), 1u);
+    EXPECT_EQ(registry.registrations[0].width, 683u);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Successfully registered character texture: 683x1024"});
+}
+
+// A start from the Run key has another working folder: the file is found beside the program only.
+TEST_F(CharacterDraw, TheWorkingFolderIsNotSearched) {
+    const fs::path previous_cwd = fs::current_path();
+    const fs::path elsewhere = dir / "working";
+    write_bytes(elsewhere / "assets/character/ketta.png", read_bytes(kDataDir / "character/wide_rgb_1000x500.png"));
+    fs::current_path(elsewhere);
+    draw();
+    fs::current_path(previous_cwd);
+    ASSERT_EQ(registry.registrations.size(), 1u);
+    EXPECT_EQ(registry.registrations[0].width, 683u);
 }
 
 TEST_F(CharacterDraw, UndecodableFileDrawsNothingAndIsTriedAgain) {

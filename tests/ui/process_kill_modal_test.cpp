@@ -27,6 +27,7 @@ using vorix::sensors::processes::ProcessEntry;
 namespace {
 
 constexpr std::uint32_t kOwnPid = 4242;
+constexpr std::uint64_t kStarted = 133'500'000'000'000'000ull;  // when every fake process started
 
 // Processes by pid; opening one that is missing fails with its open_error.
 class FakeProcessControl final : public ProcessControl {
@@ -36,6 +37,7 @@ public:
         std::optional<bool> critical = false;
         std::uint32_t terminate_error = 0;
         std::uint32_t open_error = 0;  // non-zero: cannot be opened
+        std::optional<std::uint64_t> started = kStarted;
     };
     std::map<std::uint32_t, Process> processes;
     std::vector<std::uint32_t> opened;
@@ -64,6 +66,7 @@ private:
         Held(FakeProcessControl& owner, std::uint32_t pid) : owner_(owner), pid_(pid), live_(owner.live) { ++*live_; }
         ~Held() override { --*live_; }
         std::optional<std::string> image_name() override { return owner_.processes.at(pid_).image; }
+        std::optional<std::uint64_t> creation_time() override { return owner_.processes.at(pid_).started; }
         std::optional<bool> is_critical() override { return owner_.processes.at(pid_).critical; }
         std::uint32_t terminate(std::uint32_t exit_code) override {
             EXPECT_EQ(exit_code, 1u);
@@ -121,11 +124,14 @@ TEST(TerminateProcess, RefusalsAndFailuresGiveTheirTexts) {
     control.processes[102] = {"denied.exe", false, 0, 5};
     control.processes[103] = {"stuck.exe", false, 5};
     control.processes[104] = {"other.exe"};
+    control.processes[106] = {"same.exe"};
+    control.processes[107] = {"unread.exe", false, 0, 0, std::nullopt};
     struct Case {
         std::uint32_t pid;
         const char* name;
         const char* error;
         bool opens;
+        std::uint64_t listed_start = kStarted;
     } cases[] = {
         {0, "Idle", "システム保護プロセス (PID: 0) の強制終了は禁止されています。", false},
         {4, "System", "システム保護プロセス (PID: 4) の強制終了は禁止されています。", false},
@@ -136,11 +142,15 @@ TEST(TerminateProcess, RefusalsAndFailuresGiveTheirTexts) {
         {105, "gone.exe", "プロセスオープンに失敗しました (PID: 105, 権限不足または終了済み): system text 87", true},
         // The id went to another program since the row was drawn.
         {104, "chosen.exe", "プロセスオープンに失敗しました (PID: 104, 権限不足または終了済み): system text 87", true},
+        // ... to another process of the same name, or to one whose start cannot be read.
+        {106, "same.exe", "プロセスオープンに失敗しました (PID: 106, 権限不足または終了済み): system text 87", true,
+         kStarted - 1},
+        {107, "unread.exe", "プロセスオープンに失敗しました (PID: 107, 権限不足または終了済み): system text 87", true},
         {103, "stuck.exe", "プロセスの強制終了に失敗しました (PID: 103, Win32エラーコード: WIN32_ERROR(5))", true},
     };
     for (const Case& c : cases) {
         control.opened.clear();
-        vorix::app::KillHold hold = w::hold_process(control, c.pid, c.name);
+        vorix::app::KillHold hold = w::hold_process(control, c.pid, c.name, c.listed_start);
         EXPECT_EQ(w::terminate_process(control, hold), std::optional<std::string>(c.error)) << c.pid;
         EXPECT_EQ(!control.opened.empty(), c.opens) << c.pid;
         // What was opened stays held until the dialog lets it go.
@@ -152,7 +162,7 @@ TEST(TerminateProcess, RefusalsAndFailuresGiveTheirTexts) {
 TEST(TerminateProcess, EndsTheHeldProcessAndLetsItGo) {
     FakeProcessControl control;
     control.processes[300] = {"Notepad.EXE"};
-    vorix::app::KillHold hold = w::hold_process(control, 300, "notepad.exe");  // names compare without case
+    vorix::app::KillHold hold = w::hold_process(control, 300, "notepad.exe", kStarted);  // names compare without case
     EXPECT_EQ(*control.live, 1);
     EXPECT_EQ(w::terminate_process(control, hold), std::nullopt);
     EXPECT_EQ(control.terminated, std::vector<std::uint32_t>{300});
@@ -179,9 +189,10 @@ protected:
         state.rankings.by_dgpu = {other, victim};
     }
 
-    void choose(std::uint32_t pid, std::string name) {
+    void choose(std::uint32_t pid, std::string name, std::uint64_t listed_start = kStarted) {
         state.kill_target.pid = pid;
         state.kill_target.name = std::move(name);
+        state.kill_target.create_time = listed_start;
     }
     // One frame with this input record.
     void frame(FrameInput input = {}) {
@@ -311,6 +322,24 @@ TEST_F(KillModal, ANewChoiceLetsThePreviousProcessGoAndClearsItsError) {
     EXPECT_EQ(control->opened, (std::vector<std::uint32_t>{77, 78}));
     frame_with_key('Y');
     EXPECT_EQ(control->terminated, (std::vector<std::uint32_t>{77, 78}));
+}
+
+// Between the listing and the choice the pid went to a new process of the same name.
+TEST_F(KillModal, AReusedPidWithTheSameNameIsNotEnded) {
+    control->processes[77].started = kStarted + 10'000'000;  // started a second after the listing
+    choose(77, "victim.exe");
+    frame_with_key('Y');
+    EXPECT_TRUE(control->terminated.empty());
+    EXPECT_EQ(*control->live, 0);
+    EXPECT_EQ(state.kill_error,
+              "プロセスオープンに失敗しました (PID: 77, 権限不足または終了済み): system text 87");
+    EXPECT_TRUE(open());
+
+    // Chosen again from a fresh listing, the same pid is now that process and can be ended.
+    choose(77, "victim.exe", kStarted + 10'000'000);
+    frame_with_key('Y');
+    EXPECT_EQ(control->terminated, std::vector<std::uint32_t>{77});
+    EXPECT_FALSE(open());
 }
 
 TEST_F(KillModal, ConfirmWinsOverCancelWithinAFrame) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorix::ui::widgets {
 namespace {
@@ -34,6 +36,11 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return started_; }
+    std::uint64_t creation_time() const {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        GetProcessTimes(info_.hProcess, &created, &exited, &kernel, &user);
+        return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    }
     std::uint32_t pid() const { return info_.dwProcessId; }
     // The exit code once it has ended within the wait, else nothing.
     std::optional<DWORD> exit_code(DWORD wait_ms) const {
@@ -52,7 +59,7 @@ TEST(TerminateProcessWin32, EndsAChildThroughTheHandleTakenAtTheChoice) {
     Child child;
     ASSERT_TRUE(child.started());
     const auto control = platform::windows::make_system_process_control();
-    app::KillHold hold = hold_process(*control, child.pid(), "VORIX_TEST_CHILD.exe");
+    app::KillHold hold = hold_process(*control, child.pid(), "VORIX_TEST_CHILD.exe", child.creation_time());
     ASSERT_NE(hold.process, nullptr) << control->error_text(hold.open_error);
     EXPECT_EQ(hold.process->is_critical(), std::optional<bool>(false));
     EXPECT_EQ(terminate_process(*control, hold), std::nullopt);
@@ -60,24 +67,29 @@ TEST(TerminateProcessWin32, EndsAChildThroughTheHandleTakenAtTheChoice) {
     EXPECT_EQ(child.exit_code(5000), std::optional<DWORD>(1));
 }
 
-TEST(TerminateProcessWin32, RefusesItsOwnProcessAndAnotherImage) {
+TEST(TerminateProcessWin32, RefusesItsOwnProcessAnotherImageAndALaterStart) {
     const auto control = platform::windows::make_system_process_control();
     const std::uint32_t own = GetCurrentProcessId();
-    app::KillHold self = hold_process(*control, own, "vorix_win_tests.exe");
+    app::KillHold self = hold_process(*control, own, "vorix_win_tests.exe", 0);
     EXPECT_EQ(self.process, nullptr);
     EXPECT_EQ(terminate_process(*control, self),
               "システム保護プロセス (PID: " + std::to_string(own) + ") の強制終了は禁止されています。");
 
     Child child;
     ASSERT_TRUE(child.started());
-    app::KillHold renamed = hold_process(*control, child.pid(), "notepad.exe");
-    const std::optional<std::string> error = terminate_process(*control, renamed);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->rfind("プロセスオープンに失敗しました (PID: " + std::to_string(child.pid()) +
-                               ", 権限不足または終了済み): ",
-                           0),
-              0u)
-        << *error;
+    // Another image, or the same image started at another moment than the one listed.
+    const std::vector<std::pair<std::string, std::uint64_t>> others = {
+        {"notepad.exe", child.creation_time()}, {"vorix_test_child.exe", child.creation_time() + 1}};
+    for (const auto& [name, listed_start] : others) {
+        app::KillHold other = hold_process(*control, child.pid(), name, listed_start);
+        const std::optional<std::string> error = terminate_process(*control, other);
+        ASSERT_TRUE(error.has_value()) << name;
+        EXPECT_EQ(error->rfind("プロセスオープンに失敗しました (PID: " + std::to_string(child.pid()) +
+                                   ", 権限不足または終了済み): ",
+                               0),
+                  0u)
+            << *error;
+    }
     EXPECT_EQ(child.exit_code(0), std::nullopt);  // still running
 }
 

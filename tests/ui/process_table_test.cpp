@@ -24,6 +24,7 @@ ProcessEntry entry(std::uint32_t pid, std::string name) {
     ProcessEntry e;
     e.pid = pid;
     e.name = std::move(name);
+    e.create_time = 1000ull * pid;
     return e;
 }
 
@@ -206,6 +207,7 @@ TEST(ProcessTableWidget, RowMenuRecordsTheRowsProcess) {
     t.run_input();
     EXPECT_EQ(t.target.pid, 20u);
     EXPECT_EQ(t.target.name, "second.exe");
+    EXPECT_EQ(t.target.create_time, 20000u);  // tells this process from a later one of its pid
     EXPECT_FALSE(t.drew("こいつを抹消"));  // the menu closed
 }
 

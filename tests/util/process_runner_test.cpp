@@ -69,5 +69,10 @@ TEST(ChildEnvironment, OnlyTheSystemsOwnFoldersInSortedOrder) {
     EXPECT_EQ(environment_block({}), std::u16string(2, u'\0'));
 }
 
+TEST(OutputPipes, OnlyTheUserAndWhenElevatedOnlyAtHighIntegrity) {
+    EXPECT_EQ(output_pipe_sddl("S-1-5-21-1-2-3-1001", false), "D:P(A;;GA;;;S-1-5-21-1-2-3-1001)");
+    EXPECT_EQ(output_pipe_sddl("S-1-5-21-1-2-3-1001", true), "D:P(A;;GA;;;S-1-5-21-1-2-3-1001)S:(ML;;NW;;;HI)");
+}
+
 }  // namespace
 }  // namespace vorix::util

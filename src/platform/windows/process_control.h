@@ -17,6 +17,8 @@ public:
     virtual ~HeldProcess() = default;
     // File name of the process's image ("notepad.exe"), or nothing when it cannot be read.
     virtual std::optional<std::string> image_name() = 0;
+    // When it started (FILETIME, 100 ns since 1601), or nothing when it cannot be read.
+    virtual std::optional<std::uint64_t> creation_time() = 0;
     // Whether Windows marks it critical (ending it ends the session); nothing when it cannot
     // be asked.
     virtual std::optional<bool> is_critical() = 0;

@@ -1,5 +1,5 @@
 // Implemented: OpenProcess with PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION (handle not
-// inherited), the image's file name (QueryFullProcessImageNameW), the critical mark
+// inherited), the image's file name (QueryFullProcessImageNameW), its start (GetProcessTimes), the critical mark
 // (IsProcessCritical, looked up at run time; NtQueryInformationProcess where it is missing, as
 // under Wine, whose answer "unknown class" counts as not critical), TerminateProcess, CloseHandle
 // on destruction.
@@ -48,6 +48,12 @@ public:
             if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
             path.resize(path.size() * 2);
         }
+    }
+
+    std::optional<std::uint64_t> creation_time() override {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!GetProcessTimes(handle_.get(), &created, &exited, &kernel, &user)) return std::nullopt;
+        return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     }
 
     std::optional<bool> is_critical() override {

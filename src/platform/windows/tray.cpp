@@ -19,15 +19,16 @@ TrayAction action_for_menu_choice(std::uint32_t item_id) {
     }
 }
 
-std::optional<std::filesystem::path> find_tray_icon(const IconFileOps& ops) {
-    for (const char* candidate : kIconPaths) {
-        const std::filesystem::path path(candidate);
-        if (!ops.exists(path)) continue;
-        const auto absolute = ops.absolute(path);
-        if (!absolute) continue;
-        if (ops.load(*absolute)) return absolute;
+TrayIconChoice find_tray_icon(const std::optional<std::filesystem::path>& program_folder, bool elevated,
+                              const TrayIconOps& ops) {
+    if (program_folder && !elevated) {
+        for (const char* candidate : kIconPaths) {
+            const std::filesystem::path path = *program_folder / candidate;
+            if (ops.exists(path) && ops.load_file(path)) return {TrayIconSource::File, path};
+        }
     }
-    return std::nullopt;
+    if (ops.load_built_in()) return {TrayIconSource::BuiltIn, std::nullopt};
+    return {};
 }
 
 TrayHandle::TrayHandle(util::Receiver<TrayCommand> commands, std::shared_ptr<TrayShared> shared,

@@ -2,7 +2,7 @@
 // that owns a hidden window for the icon's messages. Clicks restore the main window directly and
 // are reported to the UI thread as TrayCommand values, drained once per frame.
 //
-// What the clicks and menu choices mean, the icon file search and the handle the application
+// What the clicks and menu choices mean, the choice of icon and the handle the application
 // holds are portable; the window, the icon and the thread are in tray_win32.cpp.
 #pragma once
 
@@ -39,7 +39,8 @@ inline constexpr const char* kMenuQuitText = "終了";
 inline constexpr std::uint32_t kMouseLeftUp = 0x0202;   // WM_LBUTTONUP
 inline constexpr std::uint32_t kMouseRightUp = 0x0205;  // WM_RBUTTONUP
 
-// Relative to the working folder, in this order; else the system's application icon.
+// Icon files beside the executable (never the working folder), in this order; then the icon
+// built into the program; then the system's application icon.
 inline constexpr std::array<const char*, 3> kIconPaths = {"assets/icons/app.ico", "assets\\icons\\app.ico",
                                                           "../assets/icons/app.ico"};
 
@@ -57,13 +58,24 @@ TrayAction action_for_mouse_message(std::uint32_t mouse_message);
 // A menu item identifier; 0 (dismissed) and unknown identifiers do nothing.
 TrayAction action_for_menu_choice(std::uint32_t item_id);
 
-struct IconFileOps {
+enum class TrayIconSource : std::uint8_t { File, BuiltIn, System };
+
+struct TrayIconOps {
     std::function<bool(const std::filesystem::path&)> exists;
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> absolute;
-    std::function<bool(const std::filesystem::path& absolute_path)> load;  // true when it loaded
+    std::function<bool(const std::filesystem::path&)> load_file;  // true when it loaded
+    std::function<bool()> load_built_in;                           // true when it loaded
 };
-// The absolute path of the first candidate that exists, resolves and loads; nothing when none did.
-std::optional<std::filesystem::path> find_tray_icon(const IconFileOps& ops);
+struct TrayIconChoice {
+    TrayIconSource source = TrayIconSource::System;
+    std::optional<std::filesystem::path> file;  // the file that loaded, for File
+
+    bool operator==(const TrayIconChoice&) const = default;
+};
+// Where the tray's icon comes from. The files are looked for in `program_folder` (the
+// executable's folder; none when it is not known). An elevated process parses none of them: a
+// standard user may be able to write the program's folder.
+TrayIconChoice find_tray_icon(const std::optional<std::filesystem::path>& program_folder, bool elevated,
+                              const TrayIconOps& ops);
 
 // State shared between the UI thread and the tray thread.
 struct TrayShared {

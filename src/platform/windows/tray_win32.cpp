@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/windows/app_icon_win32.h"
 #include "platform/windows/tray.h"
 #include "platform/windows/window_layer.h"
 #include "util/utf16_win32.h"
 #include "util/log.h"
+#include "util/security_win32.h"
 #include "util/system_error.h"
 
 namespace vorix::platform::windows::tray {
@@ -102,22 +104,21 @@ LRESULT CALLBACK tray_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
 
 HICON load_tray_icon() {
     HICON loaded = nullptr;
-    IconFileOps ops;
+    TrayIconOps ops;
     ops.exists = [](const std::filesystem::path& p) {
         std::error_code ec;
         return std::filesystem::exists(p, ec);
     };
-    ops.absolute = [](const std::filesystem::path& p) -> std::optional<std::filesystem::path> {
-        std::error_code ec;
-        auto abs = std::filesystem::absolute(p, ec);
-        if (ec) return std::nullopt;
-        return abs;
-    };
-    ops.load = [&loaded](const std::filesystem::path& p) {
+    ops.load_file = [&loaded](const std::filesystem::path& p) {
         loaded = static_cast<HICON>(LoadImageW(nullptr, p.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
         return loaded != nullptr;
     };
-    if (find_tray_icon(ops)) return loaded;
+    ops.load_built_in = [&loaded] {
+        loaded = load_built_in_app_icon();
+        return loaded != nullptr;
+    };
+    const TrayIconChoice choice = find_tray_icon(util::current_exe_folder(), util::process_is_elevated(), ops);
+    if (choice.source != TrayIconSource::System) return loaded;
     return LoadIconW(nullptr, IDI_APPLICATION);
 }
 

@@ -126,6 +126,12 @@ std::optional<TemperatureDriver::SetupFailure> TemperatureDriver::set_up() {
         if (service_owned_) remove_service();
         return fail("CreateFileW for WinRing0 device failed");
     }
+    if (const std::optional<std::string> refused = device->restrict_to_administrators()) {
+        // Left open to every local user, the driver's register and memory controls are too.
+        device.reset();
+        if (service_owned_) remove_service();
+        return fail("Failed to restrict the WinRing0 device to administrators: " + *refused);
+    }
     device_ = std::move(device);
     cpu_ = platform_.cpu_identity ? platform_.cpu_identity() : CpuIdentity{};
     log::info(kLogTarget, "WinRing0 initialized successfully for vendor: {}", debug_text(cpu_.vendor));

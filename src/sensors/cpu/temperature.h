@@ -4,7 +4,8 @@
 // The driver lets any local program reach hardware registers, so it is only set up in an
 // elevated process with the feature switched on, from an image checked against its SHA-256, in
 // the system's drivers folder (only administrators can write there), held read-only until the
-// device is open; a service of that name is used only when it points at our file, and our
+// device is open; the device is then closed to everyone but SYSTEM and the administrators (or
+// not used at all); a service of that name is used only when it points at our file, and our
 // service is removed again when the program ends (shutdown_temperature_driver, also at the end
 // of the session) or the set-up fails.
 //
@@ -71,6 +72,9 @@ float amd_temperature(std::uint32_t value);
 class DriverDevice {
 public:
     virtual ~DriverDevice() = default;
+    // Lets only SYSTEM and the administrators open the device from now on: the driver's own
+    // access list admits every local user. Nothing on success, else the failure's text.
+    virtual std::optional<std::string> restrict_to_administrators() = 0;
     virtual std::optional<std::uint64_t> read_msr(std::uint32_t index) = 0;
     virtual bool write_io_port(std::uint32_t port, std::uint32_t value) = 0;
     virtual std::optional<std::uint32_t> read_io_port(std::uint32_t port) = 0;

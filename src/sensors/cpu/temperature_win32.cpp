@@ -1,9 +1,11 @@
 // Windows side of the temperature driver: the driver file in the system's drivers folder, the
-// service control manager, the WinRing0 device's I/O controls, the shared PCI mutex and CPUID.
+// service control manager, the WinRing0 device's I/O controls and access list, the shared PCI
+// mutex and CPUID.
 #include "sensors/cpu/temperature_win32.h"
 
 #include "util/utf16_win32.h"
 #include "util/handle_win32.h"
+#include "util/security_win32.h"
 
 #include <windows.h>
 
@@ -238,6 +240,9 @@ constexpr DWORD kIoctlReadIoPort32 = 0x9C4060D4;
 class Win32DriverDevice final : public DriverDevice {
 public:
     explicit Win32DriverDevice(util::KernelHandle handle) : handle_(std::move(handle)) {}
+    std::optional<std::string> restrict_to_administrators() override {
+        return util::replace_access_list(handle_.get(), util::kAdministratorsOnlySddl);
+    }
     std::optional<std::uint64_t> read_msr(std::uint32_t index) override {
         std::uint32_t out[2] = {};
         DWORD returned = 0;
@@ -271,7 +276,8 @@ private:
 class Win32DeviceOpener final : public DeviceOpener {
 public:
     std::unique_ptr<DriverDevice> open() override {
-        util::KernelHandle handle(CreateFileW(L"\\\\.\\WinRing0_1_2_0", GENERIC_READ | GENERIC_WRITE,
+        // WRITE_DAC: the device's access list is narrowed through this handle.
+        util::KernelHandle handle(CreateFileW(L"\\\\.\\WinRing0_1_2_0", GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
         if (!handle) return nullptr;

@@ -6,6 +6,7 @@
 #include "sensors/disk/elevation.h"
 #include "util/log.h"
 #include "util/handle_win32.h"
+#include "util/security_win32.h"
 
 namespace vorix::sensors::disk::elevation {
 namespace {
@@ -39,14 +40,7 @@ LaunchOutcome shell_execute_runas(const ElevatedLaunch& launch) {
 
 }  // namespace
 
-bool is_elevated() {
-    util::KernelHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
-    TOKEN_ELEVATION elevation{};
-    DWORD returned = 0;
-    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &returned) &&
-           elevation.TokenIsElevated != 0;
-}
+bool is_elevated() { return util::process_is_elevated(); }
 
 RestartOps system_restart_ops() {
     RestartOps ops;

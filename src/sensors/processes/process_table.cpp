@@ -42,6 +42,7 @@ bool ProcessTable::refresh(ProcessSampler& sampler) {
         row.pid = sample.pid;
         row.name = std::move(sample.name);
         row.memory = sample.memory;
+        row.create_time = sample.create_time;
         const auto before = previous_.find(sample.pid);
         if (have_previous && before != previous_.end() && before->second.create_time == sample.create_time &&
             sample.cpu_time_100ns >= before->second.cpu_time_100ns) {

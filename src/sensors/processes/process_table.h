@@ -42,6 +42,7 @@ struct ProcessInfo {
     std::string name;
     float cpu_usage = 0.0f;  // percent of one logical processor since the previous refresh
     std::uint64_t memory = 0;
+    std::uint64_t create_time = 0;  // as sampled
 
     bool operator==(const ProcessInfo&) const = default;
 };

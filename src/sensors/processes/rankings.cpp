@@ -16,6 +16,7 @@ ProcessEntry entry_for_pid(const ProcessTable& processes, std::uint32_t pid) {
         entry.name = row->name;
         entry.memory = row->memory;
         entry.cpu_usage = row->cpu_usage;
+        entry.create_time = row->create_time;
     } else {
         entry.name = fmt::format("Process {}", pid);
     }
@@ -35,6 +36,7 @@ ProcessEntry make_process_entry(const ProcessInfo& process, const NvidiaProcessM
     entry.name = process.name;
     entry.memory = process.memory;
     entry.cpu_usage = process.cpu_usage;
+    entry.create_time = process.create_time;
 
     const auto nv = nvidia.find(process.pid);
     const auto in = intel.find(process.pid);

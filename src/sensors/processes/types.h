@@ -21,6 +21,9 @@ struct ProcessEntry {
     float dgpu_usage = 0.0f;                   // NVIDIA SM use, percent
     float gpu_usage = 0.0f;                    // combined figure shown in the table
     GpuUsageKind gpu_kind = GpuUsageKind::None;
+    // When the process started (FILETIME, 100 ns since 1601), 0 when not known: tells the listed
+    // process from a later one given the same pid.
+    std::uint64_t create_time = 0;
 
     bool operator==(const ProcessEntry&) const = default;
 };

@@ -56,10 +56,11 @@ KillAnswer kill_modal_keys(const platform::windows::FrameInput& input) {
 }
 
 app::KillHold hold_process(platform::windows::ProcessControl& control, std::uint32_t pid,
-                           const std::string& name) {
+                           const std::string& name, std::uint64_t create_time) {
     app::KillHold hold;
     hold.pid = pid;
     hold.name = name;
+    hold.create_time = create_time;
     // Refused at termination without opening anything.
     if (is_system_pid(pid) || pid == control.current_pid()) return hold;
     std::uint32_t error = 0;
@@ -69,7 +70,8 @@ app::KillHold hold_process(platform::windows::ProcessControl& control, std::uint
         return hold;
     }
     const std::optional<std::string> image = hold.process->image_name();
-    if (!image || !same_name_ignoring_case(*image, name)) {
+    const std::optional<std::uint64_t> started = hold.process->creation_time();
+    if (!image || !same_name_ignoring_case(*image, name) || started != create_time) {
         hold.process.reset();
         hold.open_error = kErrorInvalidParameter;
     }
@@ -102,6 +104,7 @@ void kill_menu_item(app::KillTarget& kill_target, const sensors::processes::Proc
     if (tk::button(o)) {
         kill_target.pid = entry.pid;
         kill_target.name = entry.name;
+        kill_target.create_time = entry.create_time;
         ImGui::CloseCurrentPopup();
     }
 }
@@ -168,11 +171,13 @@ void show_kill_modal(const platform::windows::FrameContext& frame, app::AppState
     const std::string name = *state.kill_target.name;
     const std::uint32_t pid = state.kill_target.pid;
     if (!state.process_control) state.process_control = platform::windows::make_system_process_control();
-    if (!state.kill_hold || state.kill_hold->pid != pid || state.kill_hold->name != name) {
+    const std::uint64_t create_time = state.kill_target.create_time;
+    if (!state.kill_hold || state.kill_hold->pid != pid || state.kill_hold->name != name ||
+        state.kill_hold->create_time != create_time) {
         // A new choice: the previous process is let go and its error no longer applies.
         state.kill_hold.reset();
         state.kill_error.reset();
-        state.kill_hold = hold_process(*state.process_control, pid, name);
+        state.kill_hold = hold_process(*state.process_control, pid, name, create_time);
     }
 
     const tk::Rect screen = tk::screen_rect();

@@ -27,9 +27,10 @@ KillAnswer kill_modal_keys(const platform::windows::FrameInput& input);
 
 // Opens the chosen process and keeps it open while the dialog waits. The process ids of the
 // system and of this program are not opened at all. A process whose image is no longer `name`
-// (its id went to another program) counts as not opened.
+// or that did not start at `create_time` (its id went to another program, even one of the same
+// name) counts as not opened.
 app::KillHold hold_process(platform::windows::ProcessControl& control, std::uint32_t pid,
-                           const std::string& name);
+                           const std::string& name, std::uint64_t create_time);
 
 // Ends the held process with exit code 1: nothing, or the error text. Refuses the system's ids
 // (0, 4), this program's own id and every process Windows marks critical. Success closes the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -23,30 +24,54 @@ TEST(Tray, ClicksAndMenuChoices) {
     EXPECT_EQ(action_for_menu_choice(104), TrayAction{});
 }
 
-TEST(Tray, IconFileSearch) {
-    std::vector<std::string> present;
-    std::vector<std::string> loadable;
-    std::vector<std::string> tried;
-    IconFileOps ops;
-    ops.exists = [&](const std::filesystem::path& p) {
-        return std::find(present.begin(), present.end(), p.string()) != present.end();
+// Files beside the executable in order, then the built-in icon, then the system's; an elevated
+// process reads no file.
+TEST(Tray, IconChoice) {
+    const std::filesystem::path folder = "/opt/vorix";
+    const auto in_folder = [&](const char* p) { return (folder / p).string(); };
+    struct Case {
+        const char* what;
+        std::optional<std::filesystem::path> program_folder;
+        bool elevated;
+        std::vector<std::string> present;   // files that exist
+        std::vector<std::string> loadable;  // files that load
+        bool built_in_loads;
+        TrayIconSource source;
+        std::string file;  // the file chosen, for File
+        std::vector<std::string> tried;  // files given to the loader, in order
     };
-    ops.absolute = [](const std::filesystem::path& p) { return std::optional(std::filesystem::path("/work") / p); };
-    ops.load = [&](const std::filesystem::path& p) {
-        tried.push_back(p.string());
-        return std::find(loadable.begin(), loadable.end(), p.string()) != loadable.end();
+    const std::string first = in_folder("assets/icons/app.ico");
+    const std::string last = in_folder("../assets/icons/app.ico");
+    const Case cases[] = {
+        {"no file", folder, false, {}, {}, true, TrayIconSource::BuiltIn, "", {}},
+        {"first file", folder, false, {first, last}, {first, last}, true, TrayIconSource::File, first, {first}},
+        {"first does not load", folder, false, {first, last}, {last}, true, TrayIconSource::File, last,
+         {first, last}},
+        {"none loads", folder, false, {first}, {}, true, TrayIconSource::BuiltIn, "", {first}},
+        {"elevated", folder, true, {first, last}, {first, last}, true, TrayIconSource::BuiltIn, "", {}},
+        {"folder unknown", std::nullopt, false, {"assets/icons/app.ico"}, {"assets/icons/app.ico"}, true,
+         TrayIconSource::BuiltIn, "", {}},
+        {"no built-in icon either", folder, true, {}, {}, false, TrayIconSource::System, "", {}},
     };
-    EXPECT_EQ(find_tray_icon(ops), std::nullopt);  // the system icon then
-    EXPECT_TRUE(tried.empty());
-
-    const auto abs = [](const char* p) { return (std::filesystem::path("/work") / p).string(); };
-    present = {"assets/icons/app.ico", "../assets/icons/app.ico"};
-    loadable = {abs("../assets/icons/app.ico")};
-    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path(abs("../assets/icons/app.ico")));
-    EXPECT_EQ(tried, (std::vector<std::string>{abs("assets/icons/app.ico"), abs("../assets/icons/app.ico")}));
-
-    loadable.push_back(abs("assets/icons/app.ico"));
-    EXPECT_EQ(find_tray_icon(ops), std::filesystem::path(abs("assets/icons/app.ico")));
+    for (const Case& c : cases) {
+        std::vector<std::string> tried;
+        std::vector<std::string> looked_up;
+        TrayIconOps ops;
+        ops.exists = [&](const std::filesystem::path& p) {
+            looked_up.push_back(p.string());
+            return std::find(c.present.begin(), c.present.end(), p.string()) != c.present.end();
+        };
+        ops.load_file = [&](const std::filesystem::path& p) {
+            tried.push_back(p.string());
+            return std::find(c.loadable.begin(), c.loadable.end(), p.string()) != c.loadable.end();
+        };
+        ops.load_built_in = [&] { return c.built_in_loads; };
+        const TrayIconChoice expected{c.source, c.file.empty() ? std::nullopt
+                                                               : std::optional<std::filesystem::path>(c.file)};
+        EXPECT_EQ(find_tray_icon(c.program_folder, c.elevated, ops), expected) << c.what;
+        EXPECT_EQ(tried, c.tried) << c.what;
+        for (const std::string& p : looked_up) EXPECT_EQ(p.rfind(folder.string(), 0), 0u) << c.what << ": " << p;
+    }
 }
 
 TEST(Tray, HandleStopsOnceAndPublishesTheMainWindow) {

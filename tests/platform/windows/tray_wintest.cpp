@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows/app_icon_win32.h"
 #include "platform/windows/tray.h"
 #include "support/log_lines.h"
 #include "support/test_window_win32.h"
@@ -97,11 +98,11 @@ TEST(TrayOnWine, CallbackMessageLeftClickShowsTheWindowRightClickOpensTheMenu) {
     }));
 }
 
-// The shipped icon file loads the way the tray loads it, at the system's icon size.
-TEST(TrayOnWine, ShippedIconFileLoadsAsTheTrayLoadsIt) {
-    const std::wstring path = L"" VORIX_TEST_DATA_DIR L"/../../assets/icons/app.ico";
-    HICON icon = static_cast<HICON>(
-        LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+namespace {
+
+// The icon is the program's hexagon at the system's icon size: its centre is the diamond
+// (0, 200, 255). Destroys the icon.
+void expect_program_icon(HICON icon) {
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -111,7 +112,6 @@ TEST(TrayOnWine, ShippedIconFileLoadsAsTheTrayLoadsIt) {
     EXPECT_EQ(bitmap.bmWidth, size);
     EXPECT_EQ(bitmap.bmHeight, size);
 
-    // The centre is the diamond (0, 200, 255).
     BITMAPINFO request{};
     request.bmiHeader.biSize = sizeof(request.bmiHeader);
     request.bmiHeader.biWidth = size;
@@ -132,4 +132,18 @@ TEST(TrayOnWine, ShippedIconFileLoadsAsTheTrayLoadsIt) {
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     DestroyIcon(icon);
+}
+
+}  // namespace
+
+// The shipped icon file loads the way the tray loads it, at the system's icon size.
+TEST(TrayOnWine, ShippedIconFileLoadsAsTheTrayLoadsIt) {
+    const std::wstring path = L"" VORIX_TEST_DATA_DIR L"/../../assets/icons/app.ico";
+    expect_program_icon(
+        static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE)));
+}
+
+// The elevated copy's icon: the same picture, from the running module's resources.
+TEST(TrayOnWine, TheIconIsBuiltIntoTheExecutable) {
+    expect_program_icon(vorix::platform::windows::load_built_in_app_icon());
 }

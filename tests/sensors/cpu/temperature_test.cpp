@@ -67,6 +67,7 @@ class FakeDevice final : public DriverDevice {
 public:
     explicit FakeDevice(World& world) : world_(world) {}
     ~FakeDevice() override;
+    std::optional<std::string> restrict_to_administrators() override;
     std::optional<std::uint64_t> read_msr(std::uint32_t index) override;
     bool write_io_port(std::uint32_t port, std::uint32_t value) override;
     std::optional<std::uint32_t> read_io_port(std::uint32_t port) override;
@@ -105,6 +106,7 @@ struct World : DriverFileStore, ServiceManager, DeviceOpener, PciBusLock {
     std::uint32_t start_rc = 0;
 
     bool device_opens = true;
+    std::optional<std::string> restrict_error;  // the device's access list cannot be replaced
     std::map<std::uint32_t, std::uint64_t> msrs{{0x1A2, 0}, {0x1B1, 45u << 16}};
     bool ports_fail = false;
     std::uint32_t smn_value = 360u << 21;
@@ -196,6 +198,10 @@ struct World : DriverFileStore, ServiceManager, DeviceOpener, PciBusLock {
 };
 
 FakeDevice::~FakeDevice() { world_.calls.push_back("close_device"); }
+std::optional<std::string> FakeDevice::restrict_to_administrators() {
+    world_.calls.push_back("restrict_device");
+    return world_.restrict_error;
+}
 std::optional<std::uint64_t> FakeDevice::read_msr(std::uint32_t index) {
     world_.calls.push_back("msr " + std::to_string(index));
     if (world_.throw_on_msr) throw std::runtime_error("device went away");
@@ -255,7 +261,7 @@ TEST(TemperatureSetup, FreshMachineCreatesStartsAndOpensWithTheFileHeldThroughou
     EXPECT_THAT(world.calls,
                 ElementsAre("hold", "rewrite", "connect", "open_service WinRing0_1_2_0",
                             "create_service WinRing0_1_2_0 " + kDriverPath, "start_service", "close_service",
-                            "disconnect", "open_device", "release_file", "msr 418", "msr 433"));
+                            "disconnect", "open_device", "release_file", "restrict_device", "msr 418", "msr 433"));
     EXPECT_THAT(log.messages(), ElementsAre("WinRing0 initialized successfully for vendor: Intel"));
 }
 
@@ -353,6 +359,9 @@ TEST(TemperatureSetup, EveryFailurePathReportsOnceThenDriverError) {
          "CreateFileW for WinRing0 device failed", true},
         {"device does not open", [](World& w) { w.device_opens = false; }, "CreateFileW for WinRing0 device failed",
          true},
+        {"device stays open to every user",
+         [](World& w) { w.restrict_error = "SetSecurityInfo failed: WIN32_ERROR(5)"; },
+         "Failed to restrict the WinRing0 device to administrators: SetSecurityInfo failed: WIN32_ERROR(5)", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,6 +379,13 @@ TEST(TemperatureSetup, EveryFailurePathReportsOnceThenDriverError) {
             EXPECT_LT(world.position("stop_service"), world.position("delete_service"));
         }
         EXPECT_FALSE(world.existing_service_path.has_value() && c.removes_service);
+        // No register was touched, and a device that opened was closed again.
+        EXPECT_TRUE(world.calls_starting("msr").empty());
+        EXPECT_EQ(world.called("close_device"), world.called("restrict_device"));
+        if (world.called("restrict_device")) {
+            EXPECT_LT(world.position("restrict_device"), world.position("close_device"));
+            EXPECT_LT(world.position("close_device"), world.position("delete_service"));
+        }
 
         const auto calls = world.calls.size();
         EXPECT_EQ(driver.read(true), error("Driver Error"));

@@ -38,6 +38,7 @@ TEST(ProcessTable, CpuUseIsTheCpuTimeDeltaOverTheWallTime) {
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table.find(600)->name, "reused.exe");
     EXPECT_EQ(table.find(600)->cpu_usage, 0.0f);  // not the old process's time
+    EXPECT_EQ(table.find(600)->create_time, 11u);
     EXPECT_FLOAT_EQ(table.find(500)->cpu_usage, 150.0f);
     EXPECT_EQ(table.find(500)->memory, 8192u);
     EXPECT_EQ(table.find(4)->cpu_usage, 0.0f);

@@ -12,14 +12,21 @@
 namespace vorix::sensors::processes {
 namespace {
 
+std::uint64_t filetime_value(const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
 // This process's own CPU time (user + kernel), as the system keeps it.
 std::uint64_t own_cpu_time_100ns() {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    const auto value = [](const FILETIME& t) {
-        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return value(kernel) + value(user);
+    return filetime_value(kernel) + filetime_value(user);
+}
+
+std::uint64_t own_creation_time() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    return filetime_value(created);
 }
 
 // Spins until this process has used `cpu` more CPU time (however busy the machine is), or the
@@ -60,6 +67,9 @@ TEST(ProcessesOnWine, ThisTestProgramIsListedAndItsCpuTimeGrowsWhileItSpins) {
     EXPECT_EQ(self_before->name, "vorix_win_tests.exe");
     EXPECT_GT(self_before->memory, 1u << 20);
     EXPECT_EQ(find_sample(*before, 0), nullptr);  // the idle pseudo-process is not a program
+    // The listing's start time is the one an opened process reports: termination compares them.
+    EXPECT_NE(self_before->create_time, 0u);
+    EXPECT_EQ(self_before->create_time, own_creation_time());
 
     const std::uint64_t spun = spin_for_cpu_time(std::chrono::milliseconds(300), std::chrono::seconds(20));
     ASSERT_GE(spun, 3000000u) << "the machine gave this process too little CPU time to measure";

@@ -165,6 +165,23 @@ TEST(BuildRankings, AsksEachSourceInTheCollectorsOrder) {
     EXPECT_EQ(rankings.by_igpu.size(), 1u);
 }
 
+// The termination dialog tells the listed process from a later one of the same pid by it.
+TEST(BuildRankings, EveryListCarriesTheStartTimeOfTheListedProcess) {
+    ProcessInfo listed = row(8, "game.exe", 4.0f);
+    listed.create_time = 133'000'000'000'000'000ull;
+    FixedSources sources;
+    sources.intel_map = {{8, 2.0f}, {9, 1.0f}};  // pid 9 is not in the table
+    sources.nvidia_map = {{8, NvidiaProcessUsage{10, 3.0f}}, {9, NvidiaProcessUsage{5, 1.0f}}};
+    const auto rankings = build_rankings(ProcessTable::from({listed}), sources);
+    for (const auto* list : {&rankings.by_cpu, &rankings.by_dgpu, &rankings.by_igpu}) {
+        for (const ProcessEntry& entry : *list) {
+            EXPECT_EQ(entry.create_time, entry.pid == 8 ? listed.create_time : 0u) << entry.name;
+        }
+    }
+    EXPECT_EQ(rankings.by_dgpu.size(), 2u);
+    EXPECT_EQ(rankings.by_igpu.size(), 2u);
+}
+
 TEST(ProcessRankingsReader, RefreshesTheTableThenRanksIt) {
     class TwoListings final : public ProcessSampler {
     public:
