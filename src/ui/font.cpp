@@ -114,7 +114,8 @@ void borrow_glyphs(ImFont& role, const ImFont& source) {
     int missing = 0;
     for (const ImFontGlyph& g : source.Glyphs)
         if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) == nullptr) ++missing;
-    role.Glyphs.reserve(role.Glyphs.Size + missing);
+    // Exact room, with the tab glyph that BuildLookupTable appends: growing would add half again.
+    role.Glyphs.reserve(role.Glyphs.Size + missing + 1);
     for (const ImFontGlyph& g : source.Glyphs) {
         if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) != nullptr) continue;
         role.AddGlyph(nullptr, static_cast<ImWchar>(g.Codepoint), g.X0 * k, role_top + (g.Y0 - source_top) * k,
@@ -154,6 +155,12 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
         // Only its pixels were needed.
         atlas.Fonts.find_erase(system_text);
         IM_DELETE(system_text);
+    }
+    // The glyph lists grew by half at a time while baking: copies hold exactly what is there.
+    for (const BakedFont& f : fonts) {
+        ImVector<ImFontGlyph> exact = f.font->Glyphs;
+        f.font->Glyphs.swap(exact);
+        f.font->BuildLookupTable();  // it points into the list
     }
     return fonts;
 }
@@ -266,6 +273,8 @@ PreparedFonts prepare_fonts(const FileReader& read) {
     ImFontAtlas& atlas = *out.atlas;
     // Wide atlas: fewer rows to pack with thousands of glyphs.
     atlas.TexDesiredWidth = 4096;
+    // As tall as the glyphs need: the renderers take any height, and the texture is RGBA.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     out.fonts = bake_fonts(atlas, in);
     // The atlas must never free the files: they are ours, and go now.
     for (ImFontConfig& cfg : atlas.ConfigData) {
