@@ -18,6 +18,10 @@ namespace {
 static_assert(sizeof(ImWchar) == sizeof(unsigned int), "the toolkit is built with 32-bit characters");
 
 constexpr float kDefaultSize = 13.0f;
+// The interface's emoji (beyond U+FFFF) label the title bar's buttons and the action buttons,
+// at these proportional sizes only. Each role's code point table runs up to its highest glyph:
+// with the emoji, every role's would double (half a megabyte more each).
+constexpr std::array<float, 3> kEmojiSizes = {10.0f, 10.5f, 12.0f};
 
 // Characters of the interface's own labels, titles, buttons and messages.
 constexpr const char8_t* kInterfaceText =
@@ -49,12 +53,13 @@ void add_range(std::set<char32_t>& set, char32_t first, char32_t last) {
     for (char32_t c = first; c <= last; ++c) set.insert(c);
 }
 
-std::set<char32_t> base_characters() {
+std::set<char32_t> base_characters(bool with_emoji) {
     std::set<char32_t> set;
     add_range(set, 0x20, 0x7E);
     add_range(set, 0xA0, 0xFF);
     add_range(set, 0xFFFD, 0xFFFD);  // shown for undecodable text
-    for (char32_t c : interface_characters()) set.insert(c);
+    for (char32_t c : interface_characters())
+        if (c <= 0xFFFF || with_emoji) set.insert(c);
     return set;
 }
 
@@ -129,14 +134,17 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
     std::set<char32_t> system_set{U' '};
     for (char32_t c : system_text_characters()) system_set.insert(c);
     in.ranges.clear();
-    in.ranges.reserve(2);
-    in.ranges.push_back(pack_ranges(base_characters()));
+    in.ranges.reserve(3);
+    in.ranges.push_back(pack_ranges(base_characters(false)));
     in.ranges.push_back(pack_ranges(system_set));
+    in.ranges.push_back(pack_ranges(base_characters(true)));
     const unsigned int* base_ranges = in.ranges[0].data();
 
     std::vector<BakedFont> fonts;
     for (float size : baked_sizes()) {
-        if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size, base_ranges, "proportional"))
+        const bool emoji = std::find(kEmojiSizes.begin(), kEmojiSizes.end(), size) != kEmojiSizes.end();
+        if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size,
+                                        emoji ? in.ranges[2].data() : base_ranges, "proportional"))
             fonts.push_back({size, FontFamily::Proportional, f});
         if (ImFont* f = add_family_font(atlas, in, in.definitions.monospace, size, base_ranges, "monospace"))
             fonts.push_back({size, FontFamily::Monospace, f});
