@@ -150,8 +150,7 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
             fonts.push_back({size, FontFamily::Monospace, f});
     }
     // Beyond Latin-1 both families take their glyphs from the same fonts (the built-in one has
-    // none there), so one face serves both.
-    // The built-in font has none of these: without a font file there is nothing to add.
+    // none there), so one face serves both; without a font file there is nothing to add.
     ImFont* system_text = in.definitions.font_data.empty()
                               ? nullptr
                               : add_family_font(atlas, in, in.definitions.proportional, kSystemTextBakeSize,
