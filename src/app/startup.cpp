@@ -131,6 +131,7 @@ int run_main(StartupServices& s) {
         return 0;
     }
 
+    if (s.start_font_bake) s.start_font_bake();
     auto adapters = s.log_adapters();
     config::persistence::ConfigStore store = s.make_config_store();
     WidgetConfig config = store.load_config();
@@ -188,6 +189,9 @@ int run_main(StartupServices& s) {
         held->reset();
         return create(ctx, std::move(taken));
     };
+    // The bake uses Dear ImGui's allocator, which counts into the current context: it must end
+    // before the toolkit makes one.
+    if (s.finish_font_bake) s.finish_font_bake();
     const platform::windows::RunResult result = s.run(kAppName, std::move(options), std::move(creator));
 
     adapters.clear();

@@ -62,6 +62,10 @@ struct StartupServices {
     std::function<bool()> install_logger;
     std::function<std::vector<std::string>()> args;  // without the program name
     std::function<platform::windows::single_instance::AcquireResult(bool elevated_restart)> acquire_instance;
+    // The fonts are read and baked on a worker while the steps below run; the bake is waited
+    // for before the toolkit creates its context, and installed by the application creator.
+    std::function<void()> start_font_bake;
+    std::function<void()> finish_font_bake;
     std::function<std::vector<renderer::adapter::AdapterInfo>()> log_adapters;
     std::function<config::persistence::ConfigStore()> make_config_store;
     std::function<bool()> is_elevated;

@@ -16,6 +16,7 @@
 #include "sensors/disk/disk_sensor.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/probe_service.h"
+#include "ui/font.h"
 #include "util/command_line_win32.h"
 #include "util/log.h"
 #include "util/utf16.h"
@@ -35,6 +36,8 @@ int main() {
     s.acquire_instance = [](bool elevated_restart) {
         return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
     };
+    s.start_font_bake = [] { ui::font::start_font_preparation(); };
+    s.finish_font_bake = [] { ui::font::finish_font_preparation(); };
     s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
     s.make_config_store = [] {
         return config::persistence::ConfigStore(

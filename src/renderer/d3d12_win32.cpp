@@ -174,7 +174,15 @@ public:
         return {};
     }
 
-    void new_frame() override { ImGui_ImplDX12_NewFrame(); }
+    void new_frame() override {
+        ImGui_ImplDX12_NewFrame();
+        // The back end makes the font texture once, in its first new frame, and never again:
+        // the atlas's CPU copy can go.
+        if (!fonts_released_ && ImGui::GetIO().Fonts->TexID) {
+            ImGui::GetIO().Fonts->ClearTexData();
+            fonts_released_ = true;
+        }
+    }
 
     void render(ImDrawData* draw_data, std::uint32_t width, std::uint32_t height) override {
         if (width == 0 || height == 0 || failed_) return;
@@ -472,6 +480,7 @@ private:
     bool composited_ = false;
     bool imgui_ready_ = false;
     bool failed_ = false;
+    bool fonts_released_ = false;
     bool present_error_logged_ = false;
 };
 

@@ -538,6 +538,8 @@ private:
         fonts_uploaded_ = true;
         const bool ok = submit_once([](VkCommandBuffer cb) { ImGui_ImplVulkan_CreateFontsTexture(cb); });
         ImGui_ImplVulkan_DestroyFontUploadObjects();
+        // The atlas is uploaded once: its CPU copy (tens of MB with Japanese glyphs) can go.
+        if (ok) ImGui::GetIO().Fonts->ClearTexData();
         if (!ok) log::error(kRendererLogTarget, "Vulkan font atlas upload failed");
     }
 

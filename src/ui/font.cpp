@@ -1,25 +1,27 @@
 #include "ui/font.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <memory>
+#include <future>
 #include <set>
 
+#include "ui/japanese_characters.h"
 #include "ui/toolkit/fonts.h"
-#include "util/log.h"
 
 namespace vorix::ui::font {
 namespace {
 
 static_assert(sizeof(ImWchar) == sizeof(unsigned int), "the toolkit is built with 32-bit characters");
 
-// Process table rows, storage rows, the SMART window's values and the display names.
-constexpr std::array<float, 4> kOutsideTextSizes = {10.5f, 11.5f, 12.0f, 13.0f};
 constexpr float kDefaultSize = 13.0f;
+// The interface's emoji (beyond U+FFFF) label the title bar's buttons and the action buttons,
+// at these proportional sizes only. Each role's code point table runs up to its highest glyph:
+// with the emoji, every role's would double (half a megabyte more each).
+constexpr std::array<float, 3> kEmojiSizes = {10.0f, 10.5f, 12.0f};
 
 // Characters of the interface's own labels, titles, buttons and messages.
 constexpr const char8_t* kInterfaceText =
@@ -51,18 +53,13 @@ void add_range(std::set<char32_t>& set, char32_t first, char32_t last) {
     for (char32_t c = first; c <= last; ++c) set.insert(c);
 }
 
-std::set<char32_t> base_characters() {
+std::set<char32_t> base_characters(bool with_emoji) {
     std::set<char32_t> set;
     add_range(set, 0x20, 0x7E);
     add_range(set, 0xA0, 0xFF);
     add_range(set, 0xFFFD, 0xFFFD);  // shown for undecodable text
-    for (char32_t c : interface_characters()) set.insert(c);
-    return set;
-}
-
-std::set<char32_t> with_japanese(ImFontAtlas& atlas, std::set<char32_t> set) {
-    for (const ImWchar* r = atlas.GetGlyphRangesJapanese(); r[0] != 0; r += 2)
-        add_range(set, r[0], r[1]);
+    for (char32_t c : interface_characters())
+        if (c <= 0xFFFF || with_emoji) set.insert(c);
     return set;
 }
 
@@ -78,7 +75,13 @@ std::vector<unsigned int> pack_ranges(const std::set<char32_t>& set) {
     return ranges;
 }
 
-ImFont* add_family_font(ImFontAtlas& atlas, FontBake& bake, const std::vector<std::string>& family, float size,
+// The atlas reads the files and glyph tables while it builds; they go once it is built.
+struct BakeInputs {
+    FontDefinitions definitions;
+    std::vector<std::vector<unsigned int>> ranges;  // ImWchar pairs, 0-terminated
+};
+
+ImFont* add_family_font(ImFontAtlas& atlas, BakeInputs& in, const std::vector<std::string>& family, float size,
                         const unsigned int* ranges, const char* family_name) {
     ImFont* font = nullptr;
     for (const std::string& name : family) {
@@ -92,13 +95,12 @@ ImFont* add_family_font(ImFontAtlas& atlas, FontBake& bake, const std::vector<st
         std::snprintf(cfg.Name, sizeof(cfg.Name), "%s %s %.1f", family_name, name.c_str(), size);
         ImFont* added = nullptr;
         if (name == kBuiltinFontName) {
-            cfg.OversampleH = 1;
             added = atlas.AddFontDefault(&cfg);
         } else {
-            auto it = bake.definitions.font_data.find(name);
-            if (it == bake.definitions.font_data.end() || it->second.empty()) continue;
-            // The atlas would copy the file for every size; it reads ours instead and lets go of
-            // it once built (release_font_inputs).
+            auto it = in.definitions.font_data.find(name);
+            if (it == in.definitions.font_data.end() || it->second.empty()) continue;
+            // Owned by the atlas: it reads our copy instead of copying the file for every role;
+            // the ownership is taken back before the atlas could free it.
             cfg.FontDataOwnedByAtlas = true;
             added = atlas.AddFontFromMemoryTTF(it->second.data(), static_cast<int>(it->second.size()), size, &cfg,
                                                cfg.GlyphRanges);
@@ -108,9 +110,71 @@ ImFont* add_family_font(ImFontAtlas& atlas, FontBake& bake, const std::vector<st
     return font;
 }
 
-struct Installed {
-    std::unique_ptr<FontBake> bake;
+// Gives `role` every glyph of `source` it lacks, drawn from the same pixels scaled to the role's
+// size and set on the role's own baseline.
+void borrow_glyphs(ImFont& role, const ImFont& source) {
+    const float k = role.FontSize / source.FontSize;
+    const float source_top = IM_ROUND(source.Ascent);
+    const float role_top = IM_ROUND(role.Ascent);
+    int missing = 0;
+    for (const ImFontGlyph& g : source.Glyphs)
+        if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) == nullptr) ++missing;
+    // Exact room, with the tab glyph that BuildLookupTable appends: growing would add half again.
+    role.Glyphs.reserve(role.Glyphs.Size + missing + 1);
+    for (const ImFontGlyph& g : source.Glyphs) {
+        if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) != nullptr) continue;
+        role.AddGlyph(nullptr, static_cast<ImWchar>(g.Codepoint), g.X0 * k, role_top + (g.Y0 - source_top) * k,
+                      g.X1 * k, role_top + (g.Y1 - source_top) * k, g.U0, g.V0, g.U1, g.V1, g.AdvanceX * k);
+    }
+    role.BuildLookupTable();
+}
+
+std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
+    // The space keeps the face from being empty, which Dear ImGui cannot take.
+    std::set<char32_t> system_set{U' '};
+    for (char32_t c : system_text_characters()) system_set.insert(c);
+    in.ranges.clear();
+    in.ranges.reserve(3);
+    in.ranges.push_back(pack_ranges(base_characters(false)));
+    in.ranges.push_back(pack_ranges(system_set));
+    in.ranges.push_back(pack_ranges(base_characters(true)));
+    const unsigned int* base_ranges = in.ranges[0].data();
+
     std::vector<BakedFont> fonts;
+    for (float size : baked_sizes()) {
+        const bool emoji = std::find(kEmojiSizes.begin(), kEmojiSizes.end(), size) != kEmojiSizes.end();
+        if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size,
+                                        emoji ? in.ranges[2].data() : base_ranges, "proportional"))
+            fonts.push_back({size, FontFamily::Proportional, f});
+        if (ImFont* f = add_family_font(atlas, in, in.definitions.monospace, size, base_ranges, "monospace"))
+            fonts.push_back({size, FontFamily::Monospace, f});
+    }
+    // Beyond Latin-1 both families take their glyphs from the same fonts (the built-in one has
+    // none there), so one face serves both; without a font file there is nothing to add.
+    ImFont* system_text = in.definitions.font_data.empty()
+                              ? nullptr
+                              : add_family_font(atlas, in, in.definitions.proportional, kSystemTextBakeSize,
+                                                in.ranges[1].data(), "system text");
+    atlas.Build();
+    if (system_text != nullptr) {
+        for (const BakedFont& f : fonts)
+            if (shows_system_text(f.family, f.size)) borrow_glyphs(*f.font, *system_text);
+        // Only its pixels were needed.
+        atlas.Fonts.find_erase(system_text);
+        IM_DELETE(system_text);
+    }
+    // The glyph lists grew by half at a time while baking: copies hold exactly what is there.
+    for (const BakedFont& f : fonts) {
+        ImVector<ImFontGlyph> exact = f.font->Glyphs;
+        f.font->Glyphs.swap(exact);
+        f.font->BuildLookupTable();  // it points into the list
+    }
+    return fonts;
+}
+
+struct Installed {
+    std::vector<BakedFont> fonts;
+    AtlasPtr unowned;  // an atlas the context does not delete itself
 };
 
 Installed& installed() {
@@ -118,19 +182,48 @@ Installed& installed() {
     return state;
 }
 
+std::optional<std::future<PreparedFonts>>& preparation() {
+    static std::optional<std::future<PreparedFonts>> job;
+    return job;
+}
+std::optional<PreparedFonts>& prepared_in_advance() {
+    static std::optional<PreparedFonts> fonts;
+    return fonts;
+}
+
 std::optional<std::vector<unsigned char>> read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
 
 }  // namespace
 
 std::span<const float> baked_sizes() { return toolkit::hud_text_sizes(); }
-std::span<const float> outside_text_sizes() { return kOutsideTextSizes; }
 std::u32string interface_characters() { return decode_utf8(kInterfaceText); }
+
+std::u32string system_text_characters() {
+    std::set<char32_t> set;
+    add_range(set, 0x0100, 0x024F);  // Latin Extended-A and -B
+    add_range(set, 0x0370, 0x03FF);  // Greek
+    add_range(set, 0x0400, 0x04FF);  // Cyrillic
+    add_range(set, 0x1E00, 0x1EFF);  // Latin Extended Additional
+    add_range(set, 0x2000, 0x206F);  // general punctuation
+    add_range(set, 0x2100, 0x214F);  // letterlike symbols (™, №)
+    for (char32_t c : decode_utf8(kJapaneseWindowsCharacters)) set.insert(c);
+    return std::u32string(set.begin(), set.end());
+}
+
+bool shows_system_text(FontFamily family, float size) {
+    return family == FontFamily::Proportional ? size <= 14.0f : size <= 11.0f;
+}
+
+void AtlasDeleter::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
 
 FontDefinitions default_font_definitions() {
     FontDefinitions d;
@@ -139,13 +232,14 @@ FontDefinitions default_font_definitions() {
     return d;
 }
 
-FontDefinitions build_font_definitions(const FileReader& read) {
+FontDefinitions read_font_definitions(const FileReader& read, std::vector<LogNote>& notes) {
     FontDefinitions d = default_font_definitions();
     bool japanese = false;
     for (const FontFile& candidate : kJapaneseFonts) {
         auto bytes = read(candidate.path);
         if (!bytes) continue;
-        log::info(kLogTarget, "Loading native Windows font: {} from {}", candidate.name, candidate.path);
+        notes.push_back({log::Level::Info, fmt::format("Loading native Windows font: {} from {}", candidate.name,
+                                                       candidate.path)});
         d.font_data[candidate.name] = std::move(*bytes);
         d.proportional.insert(d.proportional.begin(), candidate.name);
         d.monospace.push_back(candidate.name);
@@ -153,9 +247,10 @@ FontDefinitions build_font_definitions(const FileReader& read) {
         break;
     }
     if (!japanese)
-        log::warn(kLogTarget, "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.");
+        notes.push_back({log::Level::Warn,
+                         "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs."});
     if (auto bytes = read(kEmojiFont.path)) {
-        log::info(kLogTarget, "Loading native Segoe UI Emoji from {}", kEmojiFont.path);
+        notes.push_back({log::Level::Info, fmt::format("Loading native Segoe UI Emoji from {}", kEmojiFont.path)});
         d.font_data[kEmojiFont.name] = std::move(*bytes);
         d.proportional.push_back(kEmojiFont.name);
         d.monospace.push_back(kEmojiFont.name);
@@ -163,64 +258,98 @@ FontDefinitions build_font_definitions(const FileReader& read) {
     return d;
 }
 
-std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, FontBake& bake) {
-    const std::set<char32_t> base = base_characters();
-    bake.ranges.clear();
-    bake.ranges.reserve(2);
-    bake.ranges.push_back(pack_ranges(base));
-    bake.ranges.push_back(pack_ranges(with_japanese(atlas, base)));
-    const unsigned int* base_ranges = bake.ranges[0].data();
-    const unsigned int* outside_ranges = bake.ranges[1].data();
+namespace {
+void write_notes(const std::vector<LogNote>& notes) {
+    for (const LogNote& n : notes)
+        if (log::enabled(n.level, kLogTarget)) log::write(n.level, kLogTarget, n.message);
+}
+}  // namespace
 
-    std::vector<BakedFont> fonts;
-    for (float size : baked_sizes()) {
-        const bool outside = std::find(kOutsideTextSizes.begin(), kOutsideTextSizes.end(), size) != kOutsideTextSizes.end();
-        if (ImFont* f = add_family_font(atlas, bake, bake.definitions.proportional, size,
-                                        outside ? outside_ranges : base_ranges, "proportional"))
-            fonts.push_back({size, FontFamily::Proportional, f});
-        if (ImFont* f = add_family_font(atlas, bake, bake.definitions.monospace, size, base_ranges, "monospace"))
-            fonts.push_back({size, FontFamily::Monospace, f});
-    }
-    return fonts;
+FontDefinitions build_font_definitions(const FileReader& read) {
+    std::vector<LogNote> notes;
+    FontDefinitions d = read_font_definitions(read, notes);
+    write_notes(notes);
+    return d;
 }
 
-void configure_fonts_with(ImGuiContext* ctx, const FileReader& read) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    if (ctx) ImGui::SetCurrentContext(ctx);
-    ImGuiIO& io = ImGui::GetIO();
-    auto bake = std::make_unique<FontBake>();
-    bake->definitions = build_font_definitions(read);
-    io.Fonts->Clear();
-    // Wide atlas: fewer rows to pack with thousands of Japanese glyphs.
-    io.Fonts->TexDesiredWidth = 4096;
-    std::vector<BakedFont> fonts = bake_fonts(*io.Fonts, *bake);
-    // Built now, while the files are known to be alive; the toolkit's sources then forget them so
-    // that the atlas never frees what it does not own.
-    io.Fonts->Build();
-    for (ImFontConfig& cfg : io.Fonts->ConfigData) {
+PreparedFonts prepare_fonts(const FileReader& read) {
+    PreparedFonts out;
+    BakeInputs in;
+    in.definitions = read_font_definitions(read, out.notes);
+    out.atlas.reset(IM_NEW(ImFontAtlas));
+    ImFontAtlas& atlas = *out.atlas;
+    // Wide atlas: fewer rows to pack with thousands of glyphs.
+    atlas.TexDesiredWidth = 4096;
+    // As tall as the glyphs need: the renderers take any height, and the texture is RGBA.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    out.fonts = bake_fonts(atlas, in);
+    // The atlas must never free the files: they are ours, and go now.
+    for (ImFontConfig& cfg : atlas.ConfigData) {
         cfg.FontData = nullptr;
         cfg.FontDataOwnedByAtlas = false;
     }
-    io.Fonts->ClearInputData();
+    atlas.ClearInputData();
+    // The renderers upload RGBA: converted here, off the UI thread.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    return out;
+}
+
+void install_fonts(ImGuiContext* ctx, PreparedFonts prepared) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    if (ctx) ImGui::SetCurrentContext(ctx);
+    write_notes(prepared.notes);
+    ImGuiIO& io = ImGui::GetIO();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    Installed& state = installed();
+    ImFontAtlas* atlas = prepared.atlas.release();
+    if (g.FontAtlasOwnedByContext) {
+        IM_DELETE(io.Fonts);
+        io.Fonts = atlas;
+    } else {
+        io.Fonts = atlas;
+        state.unowned.reset(atlas);
+    }
     io.FontDefault = nullptr;
-    for (const BakedFont& f : fonts)
+    for (const BakedFont& f : prepared.fonts)
         if (f.family == FontFamily::Proportional && f.size == kDefaultSize) io.FontDefault = f.font;
     // The text layer looks its fonts up here; the strong style is the same face.
     toolkit::FontSet& registry = toolkit::font_set();
     registry.clear();
-    for (const BakedFont& f : fonts) {
+    for (const BakedFont& f : prepared.fonts) {
         const auto family = f.family == FontFamily::Monospace ? toolkit::FontFamily::Monospace
                                                               : toolkit::FontFamily::Proportional;
         registry.add(f.size, family, false, f.font);
         registry.add(f.size, family, true, f.font);
     }
-    Installed& state = installed();
-    state.bake = std::move(bake);  // the atlas reads the files when it is built
-    state.fonts = std::move(fonts);
+    state.fonts = std::move(prepared.fonts);
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
-void configure_fonts(ImGuiContext* ctx) { configure_fonts_with(ctx, read_whole_file); }
+void start_font_preparation() {
+    if (preparation() || prepared_in_advance()) return;
+    preparation() = std::async(std::launch::async, [] { return prepare_fonts(read_whole_file); });
+}
+
+void finish_font_preparation() {
+    if (!preparation()) return;
+    std::future<PreparedFonts> job = std::move(*preparation());
+    preparation().reset();
+    prepared_in_advance() = job.get();
+}
+
+void configure_fonts_with(ImGuiContext* ctx, const FileReader& read) { install_fonts(ctx, prepare_fonts(read)); }
+
+void configure_fonts(ImGuiContext* ctx) {
+    if (prepared_in_advance()) {
+        PreparedFonts fonts = std::move(*prepared_in_advance());
+        prepared_in_advance().reset();
+        install_fonts(ctx, std::move(fonts));
+        return;
+    }
+    configure_fonts_with(ctx, read_whole_file);
+}
 
 std::span<const BakedFont> installed_fonts() { return installed().fonts; }
 

@@ -2,18 +2,28 @@
 // read from fixed paths under C:\Windows\Fonts and baked once at start.
 //
 // Two families, proportional and monospace, each an ordered list of font names: for every
-// glyph the first font of the list that has it wins. Every text size the HUD draws is baked
-// with the glyphs of the interface's own texts; the sizes at which outside text (process and
-// volume names) appears also get the full common Japanese set.
+// glyph the first font of the list that has it wins. Every text size the HUD draws (a role:
+// family and size) is baked with the glyphs of the interface's own texts. Text that comes from
+// the system (process, device, volume and adapter names, error messages) needs far more: the
+// characters of a Japanese Windows, Latin Extended, Greek and Cyrillic. Those are baked once, at
+// one size, and every role that shows system text draws them from there, scaled to its size.
+//
+// The bake needs no GUI context, so it can run on a worker thread while start-up does other
+// things (prepare_fonts / start_font_preparation); installing the result (install_fonts) is the
+// UI thread's. Once built, the font files are let go of; the atlas keeps only its pixels, which
+// the renderer lets go of in turn once it has uploaded them.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "util/log.h"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -48,17 +58,33 @@ struct FontDefinitions {
 // The whole file, or nothing when it cannot be read.
 using FileReader = std::function<std::optional<std::vector<unsigned char>>(const std::string& path)>;
 
+// A log line kept for later: the bake may run before its lines are due.
+struct LogNote {
+    log::Level level;
+    std::string message;
+};
+
 FontDefinitions default_font_definitions();
 // The toolkit's defaults plus the first Japanese font that reads (front of the proportional
-// list, end of the monospace list) and the emoji font (end of both). Logs what it loaded.
+// list, end of the monospace list) and the emoji font (end of both). What it loaded goes to
+// `notes` instead of the log.
+FontDefinitions read_font_definitions(const FileReader& read, std::vector<LogNote>& notes);
+// The same, logging what it loaded.
 FontDefinitions build_font_definitions(const FileReader& read);
 
 // Sizes (points) baked for both families: every size the HUD draws.
 std::span<const float> baked_sizes();
-// Proportional sizes that also carry the common Japanese set, for outside text.
-std::span<const float> outside_text_sizes();
 // The code points of the interface's own texts beyond Latin-1.
 std::u32string interface_characters();
+// The code points beyond Latin-1 that system text gets: the Japanese Windows code page's,
+// Latin Extended, Greek, Cyrillic, general punctuation and letterlike symbols.
+std::u32string system_text_characters();
+// Whether the role shows system text: proportional text up to 14 points (names, messages,
+// tooltips), monospace up to 11 points (process table, SMART values). Larger sizes are
+// headings and figures.
+bool shows_system_text(FontFamily family, float size);
+// The size the system text glyphs are baked at; roles draw them scaled to their own size.
+inline constexpr float kSystemTextBakeSize = 13.5f;
 
 struct BakedFont {
     float size = 0.0f;
@@ -66,22 +92,39 @@ struct BakedFont {
     ImFont* font = nullptr;
 };
 
-// Holds the font files and glyph tables the atlas points into: it must outlive the atlas.
-struct FontBake {
-    FontDefinitions definitions;
-    std::vector<std::vector<unsigned int>> ranges;  // ImWchar pairs, 0-terminated
+struct AtlasDeleter {
+    void operator()(ImFontAtlas* atlas) const;
+};
+using AtlasPtr = std::unique_ptr<ImFontAtlas, AtlasDeleter>;
+
+// A built atlas with its fonts, ready to be installed in a context.
+struct PreparedFonts {
+    AtlasPtr atlas;
+    std::vector<BakedFont> fonts;
+    std::vector<LogNote> notes;  // written to the log when installed
 };
 
-// Adds one font per size and family to the atlas, each merged from its family's list in order.
-std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, FontBake& bake);
+// Reads the files and builds a standalone atlas, texture pixels included; keeps no file. Uses
+// no GUI context: it may run on another thread as long as no context exists meanwhile (Dear
+// ImGui's allocator counts into the current context).
+PreparedFonts prepare_fonts(const FileReader& read);
+// Installs a prepared atlas in the context (which takes it over), logs its notes and makes the
+// 13-point proportional font the default. Outside a frame, on the UI thread.
+void install_fonts(ImGuiContext* ctx, PreparedFonts prepared);
 
-// Reads the system font files, bakes them into the context's atlas and makes the 13-point
-// proportional font the default. Never fails; the files stay in memory for the program's life.
+// Starts prepare_fonts over the system font files on a worker thread.
+void start_font_preparation();
+// Waits for the worker started above (nothing when none was started); configure_fonts then
+// installs its result. Call before any GUI context exists.
+void finish_font_preparation();
+
+// Installs the fonts the worker prepared, or prepares them here when none was started.
+// Never fails.
 void configure_fonts(ImGuiContext* ctx);
-// The same with another source of files (tests).
+// Prepares with another source of files and installs (tests).
 void configure_fonts_with(ImGuiContext* ctx, const FileReader& read);
 
-// What the last configure_fonts baked; the text layer's registry (toolkit::font_set) holds the same.
+// What the last install put in; the text layer's registry (toolkit::font_set) holds the same.
 std::span<const BakedFont> installed_fonts();
 
 }  // namespace vorix::ui::font

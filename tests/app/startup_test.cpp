@@ -185,6 +185,8 @@ struct StartupRig {
             if (acquired) r.guard.emplace(si::NativeHandle{7}, [this](si::NativeHandle) { guard_closed = true; });
             return r;
         };
+        s.start_font_bake = [] {};
+        s.finish_font_bake = [] {};
         s.log_adapters = [] { return std::vector<renderer::adapter::AdapterInfo>{}; };
         s.make_config_store = [this] {
             ++config_loads;
@@ -398,6 +400,7 @@ struct Journal {
     void note_all(StartupServices& s) {
         note(s.args, "args");
         note(s.acquire_instance, "acquire_instance");
+        note(s.start_font_bake, "start_font_bake");
         note(s.log_adapters, "log_adapters");
         note(s.make_config_store, "load_config");
         note(s.is_elevated, "is_elevated");
@@ -407,6 +410,7 @@ struct Journal {
         note(s.collect_drives, "collect_drives");
         note(s.now, "now");
         note(s.start_smart_probe, "start_smart_probe");
+        note(s.finish_font_bake, "finish_font_bake");
         note(s.run, "run");
         note(s.create_app, "create_app");
     }
@@ -427,9 +431,11 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
     const std::string no_driver =
         "INFO Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
         "without an elevation restart.";
-    const std::vector<std::string> head = {starting, "args", "acquire_instance", "log_adapters", "load_config"};
+    // The font bake runs from the instance check to the toolkit's start, alongside the rest.
+    const std::vector<std::string> head = {starting,          "args",         "acquire_instance",
+                                           "start_font_bake", "log_adapters", "load_config"};
     const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "collect_drives", "now",
-                                           "start_smart_probe", "run", "create_app"};
+                                           "start_smart_probe", "finish_font_bake", "run", "create_app"};
     struct Case {
         const char* name;
         bool graphs;
@@ -477,7 +483,7 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         expected.insert(expected.end(),
                         {"renderer_options", "enumerate_monitors", "collect_drives", "now", "start_smart_probe",
                          "INFO SMART monitoring option is ON: triggering immediate background probe at startup...",
-                         "now", "run", "create_app"});
+                         "now", "finish_font_bake", "run", "create_app"});
         EXPECT_EQ(journal.entries, expected);
     }
 

@@ -16,6 +16,8 @@ using namespace vorix::ui::font;
 namespace {
 
 const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+// Stands in for Segoe UI Emoji, as in the Wine prefix.
+const char* kSymbols = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FileReader reader(std::map<std::string, std::vector<unsigned char>> files) {
     return [files = std::move(files)](const std::string& path) -> std::optional<std::vector<unsigned char>> {
@@ -70,40 +72,102 @@ TEST(Fonts, WithoutSystemFontsTheDefaultsStayAfterOneWarning) {
     EXPECT_EQ(log.lines()[0].message, "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.");
 }
 
-// The interface's Japanese texts render at every size, and outside text gets the common set.
-TEST(Fonts, JapaneseGlyphsAreBaked) {
-    auto cjk = read_file(kCjk);
-    if (!cjk) GTEST_SKIP() << "no Noto Sans CJK here";
-    // The registry is process-wide: other suites' fonts come back afterwards.
+TEST(Fonts, TheBakeLogsNothingUntilItsFontsAreInstalled) {
+    vorix::testing::LogLines log;
+    PreparedFonts prepared = prepare_fonts(reader({{"C:\\Windows\\Fonts\\seguiemj.ttf", {}}}));
+    EXPECT_TRUE(log.messages().empty());
+    // Nothing of the inputs is kept: the files go once the atlas is built.
+    EXPECT_EQ(prepared.atlas->ConfigData.Size, 0);
+    EXPECT_TRUE(prepared.atlas->IsBuilt());
+
     const vorix::ui::toolkit::FontSet saved_registry = vorix::ui::toolkit::font_set();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* ctx = ImGui::CreateContext();
-    const auto start = std::chrono::steady_clock::now();
-    configure_fonts_with(ctx, reader({{"C:\\Windows\\Fonts\\meiryo.ttc", *cjk}}));
+    ImFontAtlas* atlas = prepared.atlas.get();
+    install_fonts(ctx, std::move(prepared));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.",
+                  "Loading native Segoe UI Emoji from C:\\Windows\\Fonts\\seguiemj.ttf"}));
     ImGui::SetCurrentContext(ctx);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("fonts baked in %.2f s, atlas %dx%d\n", seconds, w, h);
+    EXPECT_EQ(ImGui::GetIO().Fonts, atlas);  // the context owns it from now on
+    ImGui::DestroyContext(ctx);
+    ImGui::SetCurrentContext(previous);
+    vorix::ui::toolkit::font_set() = saved_registry;
+}
 
+// The fonts of the Wine prefix, baked once for the suite.
+class BakedFonts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto cjk = read_file(kCjk);
+        auto symbols = read_file(kSymbols);
+        if (!cjk || !symbols) return;
+        saved_registry_ = new vorix::ui::toolkit::FontSet(vorix::ui::toolkit::font_set());
+        previous_ = ImGui::GetCurrentContext();
+        ctx_ = ImGui::CreateContext();
+        const auto start = std::chrono::steady_clock::now();
+        configure_fonts_with(ctx_, reader({{"C:\\Windows\\Fonts\\meiryo.ttc", *cjk},
+                                           {"C:\\Windows\\Fonts\\seguiemj.ttf", *symbols}}));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ImGui::SetCurrentContext(ctx_);
+        ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+        std::size_t glyphs = 0, tables = 0;
+        for (ImFont* f : atlas->Fonts) {
+            glyphs += static_cast<std::size_t>(f->Glyphs.Size);
+            tables += static_cast<std::size_t>(f->Glyphs.Size) * sizeof(ImFontGlyph) +
+                      static_cast<std::size_t>(f->IndexLookup.Size + f->IndexAdvanceX.Size) * 4;
+        }
+        std::printf("fonts baked in %.2f s: %d fonts, %zu glyphs, glyph tables %.1f MB, atlas %dx%d\n", seconds,
+                    atlas->Fonts.Size, glyphs, tables / 1048576.0, atlas->TexWidth, atlas->TexHeight);
+        ImGui::SetCurrentContext(previous_);
+    }
+    static void TearDownTestSuite() {
+        if (!ctx_) return;
+        ImGui::DestroyContext(ctx_);
+        ImGui::SetCurrentContext(previous_);
+        vorix::ui::toolkit::font_set() = *saved_registry_;
+        delete saved_registry_;
+        ctx_ = nullptr;
+    }
+    void SetUp() override {
+        if (!ctx_) GTEST_SKIP() << "no Noto Sans CJK or DejaVu Sans here";
+        ImGui::SetCurrentContext(ctx_);
+    }
+    void TearDown() override { ImGui::SetCurrentContext(previous_); }
+
+    static std::u32string missing(FontFamily family, float size, std::u32string_view text) {
+        ImFont* font = find(family, size);
+        if (font == nullptr) return U"(no font)";
+        std::u32string out;
+        for (char32_t c : text)
+            if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) out.push_back(c);
+        return out;
+    }
+
+    static inline ImGuiContext* ctx_ = nullptr;
+    static inline ImGuiContext* previous_ = nullptr;
+    static inline vorix::ui::toolkit::FontSet* saved_registry_ = nullptr;
+};
+
+std::string hex(std::u32string_view text) {
+    std::string out;
+    char code[16];
+    for (char32_t c : text) {
+        std::snprintf(code, sizeof(code), " U+%04X", static_cast<unsigned>(c));
+        out += code;
+    }
+    return out;
+}
+
+// The interface's own texts render at every size, in both families.
+TEST_F(BakedFonts, InterfaceTextsAtEverySize) {
     ASSERT_EQ(installed_fonts().size(), baked_sizes().size() * 2);
     EXPECT_EQ(ImGui::GetIO().FontDefault, find(FontFamily::Proportional, 13.0f));
-    for (float size : baked_sizes()) {
-        for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
-            ImFont* font = find(family, size);
-            ASSERT_NE(font, nullptr);
-            for (char32_t c : std::u32string(U"メイン画面を表示設定終了最終更新こいつを抹消温度非表示月火水木金土日"))
-                EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << size << " U+" << std::hex
-                                                                                       << static_cast<unsigned>(c);
-            EXPECT_NE(font->FindGlyphNoFallback('A'), nullptr);
-            EXPECT_NE(font->FindGlyphNoFallback(U'°'), nullptr);
-        }
-    }
-    // A name such as 東京.exe: kanji beyond the interface's own texts.
-    for (float size : outside_text_sizes())
-        EXPECT_NE(find(FontFamily::Proportional, size)->FindGlyphNoFallback(U'東'), nullptr) << size;
-    EXPECT_EQ(find(FontFamily::Proportional, 20.0f)->FindGlyphNoFallback(U'東'), nullptr);
+    for (float size : baked_sizes())
+        for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
+            EXPECT_EQ(missing(family, size, U"メイン画面を表示設定終了最終更新こいつを抹消温度非表示月火水木金土日A°Ｙ／Ｎ⚠"), U"")
+                << size << (family == FontFamily::Monospace ? " mono" : "");
     // The built-in font is monospaced, the Japanese one is not: proportional Latin comes from the
     // Japanese font, placed first.
     ImFont* prop = find(FontFamily::Proportional, 13.0f);
@@ -113,7 +177,50 @@ TEST(Fonts, JapaneseGlyphsAreBaked) {
     // The text layer's registry holds the same fonts, the strong style included.
     const auto resolved = vorix::ui::toolkit::font_set().resolve({12.0f, false, true});
     EXPECT_EQ(resolved.font, find(FontFamily::Proportional, 12.0f));
-    ImGui::DestroyContext(ctx);
-    ImGui::SetCurrentContext(previous);
-    vorix::ui::toolkit::font_set() = saved_registry;
+}
+
+// System text in each role that shows it: process names, error messages, device, volume and
+// adapter names.
+TEST_F(BakedFonts, SystemTextsInTheRolesThatShowThem) {
+    struct Case {
+        FontFamily family;
+        float size;
+        std::u32string_view text;
+    };
+    const Case cases[] = {
+        {FontFamily::Monospace, 11.0f, U"メモ帳テスト.exe"},          // process table
+        {FontFamily::Monospace, 11.0f, U"Тест.exe"},
+        {FontFamily::Proportional, 13.0f, U"鬱陶しい髙橋﨑.exe (PID: 42)"},  // its tooltip: kanji beyond the common set
+        {FontFamily::Proportional, 12.0f, U"鬱陶しい髙橋.exe (PID: 4242)"},  // the termination dialog's name line
+        {FontFamily::Proportional, 11.0f, U"エラー: アクセスが拒否されました。 (0x80070005)"},
+        {FontFamily::Proportional, 11.0f, U"Отказано в доступе. Δεν επιτρέπεται η πρόσβαση."},
+        {FontFamily::Proportional, 12.0f, U"Intel® Arc™ Graphics — Ethernet «Łódź» ŞĞİ Nguyễn"},
+        {FontFamily::Proportional, 11.5f, U"D: ﾃﾞｰﾀ用ボリューム①"},     // storage rows
+        {FontFamily::Proportional, 13.5f, U"C: 外付けＳＳＤ ㈱東芝"},     // SMART window title
+        {FontFamily::Monospace, 10.5f, U"Ｓ／Ｎ: ＡＢＣ－１２３ 型番"},  // SMART values
+        {FontFamily::Monospace, 9.0f, U"デバイスが応答しません"},
+        {FontFamily::Proportional, 9.0f, U"汎用 PnP モニター (Primary)"},  // setup screen's monitor tiles
+        {FontFamily::Proportional, 10.5f, U"デバイス名: \\\\.\\DISPLAY1 Écran générique"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(missing(c.family, c.size, c.text), U"")
+            << c.size << (c.family == FontFamily::Monospace ? " mono:" : ":") << hex(missing(c.family, c.size, c.text));
+    // Headings and figures keep only the interface's own glyphs.
+    EXPECT_EQ(find(FontFamily::Proportional, 20.0f)->FindGlyphNoFallback(U'鬱'), nullptr);
+    EXPECT_EQ(find(FontFamily::Monospace, 13.5f)->FindGlyphNoFallback(U'鬱'), nullptr);
+}
+
+// Borrowed glyphs are scaled to the role and sit on its baseline, like the glyphs baked at its size.
+TEST_F(BakedFonts, BorrowedGlyphsMatchTheRolesOwn) {
+    for (float size : {9.0f, 11.0f, 12.0f, 13.5f, 14.0f}) {
+        ImFont* font = find(FontFamily::Proportional, size);
+        const ImFontGlyph* baked = font->FindGlyphNoFallback(U'設');  // an interface character
+        const ImFontGlyph* borrowed = font->FindGlyphNoFallback(U'鬱');
+        ASSERT_NE(borrowed, nullptr) << size;
+        EXPECT_NEAR(borrowed->AdvanceX, baked->AdvanceX, 0.6f) << size;
+        EXPECT_NEAR(borrowed->Y0, baked->Y0, 1.5f) << size;
+        EXPECT_NEAR(borrowed->Y1, baked->Y1, 1.5f) << size;
+    }
+    ImFont* mono = find(FontFamily::Monospace, 11.0f);
+    EXPECT_NEAR(mono->FindGlyphNoFallback(U'鬱')->Y1, mono->FindGlyphNoFallback(U'設')->Y1, 1.5f);
 }
