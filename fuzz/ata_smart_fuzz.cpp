@@ -22,6 +22,9 @@ void check(const Result<ata::AtaSmartSummary, ProviderError>& r) {
     if (s.temperature_celsius.has_value() != s.raw_temperature.has_value()) __builtin_trap();
     if (s.remaining_life && (*s.remaining_life < 1 || *s.remaining_life > 100)) __builtin_trap();
     if (s.health_status == HealthStatus::Unavailable) __builtin_trap();
+    // Sector counts are 16-bit: vendor data above them never counts.
+    if (s.reallocated_sectors > 0xFFFF || s.pending_sectors > 0xFFFF || s.offline_uncorrectable > 0xFFFF)
+        __builtin_trap();
     DiskHealthData d;
     ata::apply_summary(s, d);
     if (d.wear_percentage && *d.wear_percentage > 99) __builtin_trap();

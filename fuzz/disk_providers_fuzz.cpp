@@ -107,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const auto nvme = providers::NvmeMultiProvider(opener).read(disk);
     if (nvme.ok() && nvme->provider_diagnostics.size() != 3) __builtin_trap();
+    // A property reading (1..149 °C) or a plausible composite; never a page's fault.
+    if (nvme.ok() && nvme->temperature_celsius && (*nvme->temperature_celsius <= 0 || *nvme->temperature_celsius > 149))
+        __builtin_trap();
 
     const auto ata = providers::AtaSmartProvider(opener).read(disk);
     if (ata.ok() && ata->health_status == HealthStatus::Unavailable) __builtin_trap();

@@ -4,6 +4,8 @@
 #include "sensors/disk/text.h"
 #include "util/log.h"
 
+#include <map>
+
 namespace vorix::app {
 
 namespace disk = sensors::disk;
@@ -18,6 +20,14 @@ constexpr const char* kResultTarget = "vorix_system_monitor::app::state";
 void file_smart_report(AppState& state, const disk::DiskSensorReport& report, Instant now,
                        const ExcludedDrive& is_excluded) {
     state.last_smart_timestamp = report.timestamp;
+    // The filter asks the system about a letter (milliseconds under Wine) and a report may name
+    // one letter on many disks: ask once per letter and report.
+    std::map<disk::DriveLetter, bool> excluded;
+    const auto excluded_letter = [&](disk::DriveLetter letter) {
+        auto [it, inserted] = excluded.try_emplace(letter, false);
+        if (inserted) it->second = is_excluded(letter);
+        return it->second;
+    };
     for (const disk::DiskHealthData& record : report.disks) {
         for (disk::DriveLetter letter : record.drive_letters) {
             state.smart_by_letter.insert_or_assign(disk::ascii_upper(letter), record);
@@ -33,7 +43,7 @@ void file_smart_report(AppState& state, const disk::DiskSensorReport& report, In
         }
 
         for (disk::DriveLetter given : record.drive_letters) {
-            if (is_excluded(given)) continue;
+            if (excluded_letter(given)) continue;
             // Drives are looked up by their upper-case letter, so a lower-case one from a
             // report is filed the same way.
             const disk::DriveLetter letter = disk::ascii_upper(given);

@@ -70,7 +70,7 @@ TEST_F(Filing, EachDiskUnderBothCasesOfItsLettersAndItsNumber) {
 
 TEST_F(Filing, OverlayFollowsReportsAndKeepsTheLastKnownTemperature) {
     state.drives = {volume("C:\\"), volume("D:\\"), volume("e:\\"), volume("F:\\"), volume("G:\\"),
-                    volume("\\\\?\\Volume{1}\\")};
+                    volume("\\\\?\\Volume{1}\\"), volume("C:\\mnt\\")};
     state.drive_temperatures['E'] = app::DriveReading{H::Healthy, SensorValue<float>::of(35.0f)};  // start-up seed
 
     file(report({disk(0, {'C', 'D'}, H::Healthy, 40.0f), disk(1, {'e'}, H::Critical, std::nullopt),
@@ -85,6 +85,8 @@ TEST_F(Filing, OverlayFollowsReportsAndKeepsTheLastKnownTemperature) {
     // Untouched: a letter no report or seed names, and a volume without a letter.
     EXPECT_EQ(drive("G:\\"), volume("G:\\"));
     EXPECT_EQ(drive("\\\\?\\Volume{1}\\"), volume("\\\\?\\Volume{1}\\"));
+    // A volume mounted in a folder of C: is another volume, not drive C.
+    EXPECT_EQ(drive("C:\\mnt\\"), volume("C:\\mnt\\"));
 
     // A later report without a temperature keeps disk 0 at 40 °C with the new health.
     file(report({disk(0, {'C', 'D'}, H::Caution, std::nullopt)}, "12:40:00"));
@@ -118,6 +120,34 @@ TEST_F(Filing, ExcludedLettersAndGoogleDriveVolumesAreNeverOverlaid) {
 }  // namespace
 
 namespace {
+
+// A report names what it likes; filing it asks the drive filter (milliseconds each under Wine)
+// once per letter, however many disks and repeats the file holds.
+TEST(FilingLetters, AHostileReportAsksTheFilterOncePerLetter) {
+    std::string letters;
+    for (int i = 0; i < 100'000; ++i) letters += i == 0 ? R"("C")" : R"(,"C")";
+    std::string disks;
+    for (int d = 0; d < 3; ++d) {
+        disks += std::string(d == 0 ? "" : ",") + R"({"physical_drive":)" + std::to_string(d) +
+                 R"(,"drive_letters":[)" + letters +
+                 R"(],"model":"m","serial_number":"","firmware_revision":"","bus_type":"SATA","bridge_vendor":"",)"
+                 R"("internal_protocol":"","provider_name":"p","health_status":"Healthy","temperature_sensors":[],)"
+                 R"("diagnostic_log":[],"provider_diagnostics":[],"timestamp":"10:00:01"})";
+    }
+    const auto read = DiskSensorReport::deserialize(R"({"timestamp":"10:00:00","is_elevated":false,"disks":[)" +
+                                                    disks + R"(],"logs":[]})");
+    ASSERT_TRUE(read.ok()) << read.error().substr(0, 200);
+    for (const auto& d : read->disks) EXPECT_EQ(d.drive_letters, std::vector<DriveLetter>{'C'});
+
+    AppState state = vorix::testing::blank_app_state();
+    int filter_calls = 0;
+    app::file_smart_report(state, read.value(), kNow, [&](DriveLetter l) {
+        ++filter_calls;
+        return excluded(l);
+    });
+    EXPECT_EQ(filter_calls, 1);
+    EXPECT_EQ(state.drive_disks.at('C'), 2u);  // the last disk naming it
+}
 
 TEST(FilingLetters, ALetterOutsideAsciiIsItsOwnCaseAndNamesNoVolume) {
     AppState state = vorix::testing::blank_app_state();

@@ -143,10 +143,9 @@ TEST(Startup, DriveReadingsSeededByUpperCaseLetter) {
                                                drive("D:\\Mount\\", H::Critical, 50.0f),
                                                drive("\\\\?\\Volume{x}\\", H::Healthy, 30.0f), drive("E", H::Healthy, 1.0f),
                                                drive("1:\\", H::Healthy, 1.0f)});
-    ASSERT_EQ(readings.size(), 2u);
+    ASSERT_EQ(readings.size(), 1u);  // D:\Mount\ is a volume in a folder, not drive D
     EXPECT_EQ(readings.at('C').health, H::Caution);  // the later drive of the letter
     EXPECT_EQ(readings.at('C').temperature.value(), 41.0f);
-    EXPECT_EQ(readings.at('D').health, H::Critical);
 }
 
 // ------------------------------------------------------------------ the whole sequence

@@ -33,7 +33,10 @@ TEST(StorageTexts, RowOrderLabelsAndSizes) {
     EXPECT_TRUE(hud::compare_disk_rows(d, folder));
     EXPECT_FALSE(hud::compare_disk_rows(folder, c));
     EXPECT_TRUE(hud::compare_disk_rows(drive("/mnt", "", {}), drive("/mnt/b", "", {})));
-    EXPECT_FALSE(hud::compare_disk_rows(c, drive("c:\\x\\", "", {})));  // equal letters
+    EXPECT_FALSE(hud::compare_disk_rows(c, drive("c:\\", "", {})));  // equal letters
+    // A volume in a folder of C: has no letter of its own: it follows the lettered ones.
+    EXPECT_TRUE(hud::compare_disk_rows(c, drive("c:\\x\\", "", {})));
+    EXPECT_FALSE(hud::compare_disk_rows(drive("c:\\x\\", "", {}), c));
 
     struct Label {
         DriveInfo d;

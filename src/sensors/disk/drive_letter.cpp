@@ -17,7 +17,8 @@ std::string drive_letter_text(DriveLetter letter) {
 }
 
 std::optional<DriveLetter> mount_point_letter(std::string_view mount_point) {
-    if (mount_point.size() < 2 || mount_point[1] != ':') return std::nullopt;
+    const bool root = mount_point.size() == 2 || (mount_point.size() == 3 && mount_point[2] == '\\');
+    if (!root || mount_point[1] != ':') return std::nullopt;
     const char c = mount_point[0];
     const bool ascii_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!ascii_letter) return std::nullopt;

@@ -23,8 +23,9 @@ constexpr DriveLetter ascii_lower(DriveLetter c) {
 // The letter as UTF-8 text (the letter is one Unicode character; U+FFFD for a value that is none).
 std::string drive_letter_text(DriveLetter letter);
 
-// The upper-cased letter of a mount point whose first byte is an ASCII letter and whose second
-// is ':' (C:\ gives C); nothing for any other mount point.
+// The upper-cased letter of a volume mounted at a drive root: the mount point is exactly an
+// ASCII letter and ':', with or without one '\' (C:\ or c: give C). A volume mounted in a
+// folder (C:\mnt\) or known only by its volume path has none: it is not drive C.
 std::optional<DriveLetter> mount_point_letter(std::string_view mount_point);
 
 // The system's drive filter (enumeration::is_excluded_drive) for any letter: a letter outside

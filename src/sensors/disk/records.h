@@ -136,7 +136,9 @@ struct DiskSensorReport {
     // The whole JSON document, pretty printed with two-space indentation. Never fails.
     std::string serialize() const;
     // Reads a document written by `serialize` (members in any order, unknown members
-    // dropped). The error text names the fault with its line and column.
+    // dropped). A number beyond single precision and a control character as a drive letter are
+    // refused; a disk's letters come back once each (in either case), at most 26. The error text
+    // names the fault with its line and column and quotes at most 64 characters of the file.
     static Result<DiskSensorReport, std::string> deserialize(std::string_view text);
 
     bool operator==(const DiskSensorReport&) const = default;

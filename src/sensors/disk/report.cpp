@@ -181,6 +181,22 @@ struct ReadError {
 
 [[noreturn]] void raise(std::string message, std::size_t offset) { throw ReadError{std::move(message), offset}; }
 
+// A piece of the document quoted in an error text, cut to 64 characters: the text is logged and
+// shown, and a hostile file can make a token megabytes long.
+std::string echoed(std::string_view token) {
+    constexpr std::size_t kMaxEchoed = 64;
+    const std::string_view head = util::utf8_prefix(token, kMaxEchoed);
+    std::string out = text::sanitize_utf8(head);
+    if (head.size() < token.size()) out += "…";
+    return out;
+}
+
+// Windows has 26 drive letters: a disk naming more is no real disk.
+constexpr std::size_t kMaxLettersPerDisk = 26;
+
+// Unicode control characters (C0, DEL, C1) name no drive and would hide in a log line.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // A JSON reader driven by the record layouts: it reads exactly the shape each field needs and
 // stops at the first fault. Unknown members are skipped, bounded in depth.
 class Reader {
@@ -288,6 +304,24 @@ public:
         return cp;
     }
 
+    // A disk's letters: each one character and no control character; a letter given again (in
+    // either case) is dropped, and at most kMaxLettersPerDisk are kept, so that filing a report
+    // never walks thousands of letters.
+    std::vector<DriveLetter> letters() {
+        std::vector<DriveLetter> out;
+        array([&] {
+            ws();
+            const std::size_t at = pos_;
+            const DriveLetter l = letter();
+            if (is_control(l)) raise("invalid value: a drive letter must not be a control character", at);
+            if (out.size() == kMaxLettersPerDisk) return;
+            for (DriveLetter kept : out)
+                if (ascii_upper(kept) == ascii_upper(l)) return;
+            out.push_back(l);
+        });
+        return out;
+    }
+
     bool boolean() {
         ws();
         if (literal("true")) return true;
@@ -301,7 +335,7 @@ public:
         const std::string name = string();
         if (auto s = health_status_from_name(name)) return *s;
         raise(fmt::format("unknown health status `{}`, expected one of Healthy, Caution, Critical, Unavailable",
-                          text::sanitize_utf8(name)),
+                          echoed(name)),
               at);
     }
 
@@ -313,7 +347,7 @@ public:
         if (!n.integer) raise("invalid type: a number with a fraction or exponent, expected an unsigned integer", at);
         if (n.negative && n.magnitude != 0) raise("invalid value: a negative number, expected an unsigned integer", at);
         if (n.overflow || n.magnitude > std::numeric_limits<T>::max())
-            raise(fmt::format("invalid value: {} is out of range for this field", n.token), at);
+            raise(fmt::format("invalid value: {} is out of range for this field", echoed(n.token)), at);
         return static_cast<T>(n.magnitude);
     }
 
@@ -321,7 +355,12 @@ public:
         ws();
         const std::size_t at = pos_;
         const Number n = number("a number");
-        return to_f32(n, at);
+        const float v = to_f32(n, at);
+        // No reading is infinite: a number beyond single precision is a broken or forged file.
+        if (!std::isfinite(v))
+            raise(fmt::format("invalid value: {} is out of range for a single-precision number", echoed(n.token)),
+                  at);
+        return v;
     }
 
     // ---- tokens
@@ -597,7 +636,7 @@ void write_value(Writer& w, const std::vector<T>& items) {
 void read_value(Reader& r, std::string& v) { v = r.string(); }
 void read_value(Reader& r, bool& v) { v = r.boolean(); }
 void read_value(Reader& r, float& v) { v = r.f32(); }
-void read_value(Reader& r, DriveLetter& letter) { letter = r.letter(); }
+void read_value(Reader& r, std::vector<DriveLetter>& letters) { letters = r.letters(); }
 void read_value(Reader& r, HealthStatus& v) { v = r.health(); }
 template <class T>
     requires std::is_unsigned_v<T> && (!std::is_same_v<T, bool>)

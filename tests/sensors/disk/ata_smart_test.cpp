@@ -36,7 +36,7 @@ TEST(AtaSmart, FixtureBlocksFollowTheStandardLayout) {
     EXPECT_EQ(fifth.id, 5);
     EXPECT_EQ(fifth.flags, 0x0033);
     EXPECT_EQ(fifth.current, 99);
-    EXPECT_EQ(fifth.raw_counter(), 39u);
+    EXPECT_EQ(fifth.sector_count(), 39u);
     EXPECT_EQ(block[2 + 12 * 3 + 5], 39);  // raw byte 0 at entry offset 5
 }
 
@@ -154,8 +154,38 @@ TEST(AtaSmart, CountersAndHealth) {
         {{attr(5, 100, {3, 0, 0, 0, 0, 0}), attr(5, 100, {0, 0, 0, 0, 0, 0})}, HealthStatus::Healthy},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.attrs).health_status, c.expected);
+}
 
-    const auto big = parse({attr(5, 100, {0, 0, 0, 0, 0, 1})});
-    EXPECT_EQ(big.reallocated_sectors, 1ull << 40);
-    EXPECT_EQ(big.health_status, HealthStatus::Critical);
+// The sector counters are the low 16 bits of the raw value: Fujitsu drives keep vendor data in
+// the bytes above (raw bytes as the entry holds them, raw byte 0 first).
+TEST(AtaSmart, SectorCountersIgnoreVendorDataAboveTheLow16Bits) {
+    struct Case {
+        const char* what;
+        std::vector<AtaAttributeFigures> attrs;
+        uint64_t reallocated, pending, offline;
+        HealthStatus expected;
+    };
+    const std::array<uint8_t, 6> kFujitsu5 = {0x00, 0x00, 0x00, 0x00, 0xD0, 0x07};
+    const std::array<uint8_t, 6> kFujitsuNone = {0x00, 0x00, 0x22, 0xFD, 0x4B, 0x6D};
+    const std::array<uint8_t, 6> kFujitsuTwo = {0x02, 0x00, 0x22, 0xFD, 0x4B, 0x6D};
+    const Case cases[] = {
+        {"healthy Fujitsu: vendor data only",
+         {attr(5, 100, kFujitsu5), attr(197, 100, kFujitsuNone), attr(198, 100, kFujitsuNone)},
+         0, 0, 0, HealthStatus::Healthy},
+        {"Fujitsu with 2 pending sectors", {attr(5, 100, kFujitsu5), attr(197, 100, kFujitsuTwo)},
+         0, 2, 0, HealthStatus::Caution},
+        {"Fujitsu with 2 offline uncorrectable", {attr(198, 100, kFujitsuTwo)}, 0, 0, 2, HealthStatus::Critical},
+        {"only raw byte 5 set", {attr(5, 100, {0, 0, 0, 0, 0, 1})}, 0, 0, 0, HealthStatus::Healthy},
+        {"a count above 255 uses raw byte 1", {attr(5, 100, {0x2C, 0x01, 0, 0, 0, 0})}, 300, 0, 0,
+         HealthStatus::Critical},
+        {"the largest count", {attr(197, 100, {0xFF, 0xFF, 0xFF, 0, 0, 0})}, 0, 65535, 0, HealthStatus::Caution},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = parse(c.attrs, "FUJITSU MHZ2250BH G2");
+        EXPECT_EQ(s.reallocated_sectors, c.reallocated);
+        EXPECT_EQ(s.pending_sectors, c.pending);
+        EXPECT_EQ(s.offline_uncorrectable, c.offline);
+        EXPECT_EQ(s.health_status, c.expected);
+    }
 }

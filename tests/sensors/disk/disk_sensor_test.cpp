@@ -1,4 +1,5 @@
 #include "sensors/disk/disk_sensor.h"
+#include "sensors/disk/drive_letter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,6 +132,23 @@ TEST(StartupTemperatures, NumbersForTheLettersOfDisksThatAnswer) {
                          "StorageDeviceTemperatureProperty"));
 }
 
+TEST(DriveLetters, OnlyAVolumeMountedAtADriveRootHasALetter) {
+    const std::pair<const char*, std::optional<DriveLetter>> cases[] = {
+        {"C:\\", U'C'},
+        {"C:", U'C'},
+        {"d:\\", U'D'},
+        {"C:\\mnt\\", std::nullopt},  // a folder on C: holds another volume
+        {"C:\\mnt", std::nullopt},
+        {"C:/", std::nullopt},
+        {"C:\\\\", std::nullopt},
+        {"\\\\?\\Volume{5a1b}\\", std::nullopt},
+        {"", std::nullopt},
+        {"C", std::nullopt},
+        {"1:\\", std::nullopt},
+    };
+    for (const auto& [mount, letter] : cases) EXPECT_EQ(mount_point_letter(mount), letter) << mount;
+}
+
 TEST(DiskSensor, DriveListTakesHealthAndTemperatureByLetter) {
     FixedVolumes volumes;
     const uint64_t gib = 1ull << 30;
@@ -140,6 +158,7 @@ TEST(DiskSensor, DriveListTakesHealthAndTemperatureByLetter) {
         {"Data", "\\\\?\\Volume{5a1b}\\", 0, 0},           // no drive letter, zero size
         {"My Google Drive", "D:\\", 4 * gib, 1 * gib},   // cloud volume whose letter passes the filter
         {"Hidden", "Z:\\", 1 * gib, 1 * gib},            // excluded letter
+        {"Mounted", "C:\\mnt\\", 2 * gib, 1 * gib},       // another volume mounted in a folder of C:
     };
     DiskSensorSources sources;
     sources.volumes = &volumes;
@@ -160,7 +179,7 @@ TEST(DiskSensor, DriveListTakesHealthAndTemperatureByLetter) {
 
     const auto drives = sensor.collect_drives();
     EXPECT_EQ(volumes.calls, 2);  // read again
-    ASSERT_EQ(drives.size(), 5u);
+    ASSERT_EQ(drives.size(), 6u);
     EXPECT_EQ(drives[0].name, "System");
     EXPECT_EQ(drives[0].health, HealthStatus::Healthy);
     EXPECT_EQ(drives[0].temperature.number(), 41.25f);
@@ -174,7 +193,7 @@ TEST(DiskSensor, DriveListTakesHealthAndTemperatureByLetter) {
     EXPECT_EQ(drives[1].health, HealthStatus::Unavailable);
     EXPECT_EQ(drives[1].used_gb, 0.0f);
 
-    for (const std::size_t i : {2u, 3u, 4u}) {
+    for (const std::size_t i : {2u, 3u, 4u, 5u}) {  // C:\mnt\ is not C: and gets none of C's figures
         SCOPED_TRACE(drives[i].mount_point);
         EXPECT_EQ(drives[i].health, HealthStatus::Unavailable);
         EXPECT_EQ(drives[i].temperature.text(), "--");

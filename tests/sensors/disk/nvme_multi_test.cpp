@@ -249,6 +249,47 @@ TEST(NvmeMultiProvider, HealthLogPageReplacesThePropertyTemperature) {
     }
 }
 
+// A composite outside 0..100 °C (exclusive) is a drive's fault: the page's health and wear
+// count, its temperature does not, and the property's reading stands.
+TEST(NvmeMultiProvider, ImplausibleCompositeNeverReplacesAReading) {
+    struct Case {
+        uint16_t kelvin;
+        std::optional<int16_t> property;  // the device property's answer; absent: the call fails
+        std::optional<float> temperature;
+    };
+    const Case cases[] = {
+        {1, 45, 45.0f},           // -40.0 °C
+        {550, 45, 45.0f},         // 276.85 °C
+        {273, 45, 45.0f},         // -0.15 °C
+        {374, 45, 45.0f},         // 100.85 °C
+        {274, 45, 274 - 273.15f},  // the window's edges are inside
+        {373, 45, 373 - 273.15f},
+        {550, {}, std::nullopt},  // no earlier reading: none at all, not 276.85
+        {1, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kelvin << " K, property " << c.property.value_or(-1));
+        FakeDisks disks;
+        disks.add(kProviderDiskPath)
+            .on(kQuery, property_is(layout::kStorageDeviceTemperatureProperty),
+                c.property ? temperature_reply(*c.property) : FakeReply::failure(50))
+            .on(kQuery, log_query(49, 0), nvme_log_reply(page(c.kelvin, 0x02)))
+            .otherwise(FakeReply::failure(50));
+        const auto r = NvmeMultiProvider(disks).read(vorix::test::provider_disk("NVMe", 17));
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_EQ(r->temperature_celsius, c.temperature);
+        const bool from_page = c.temperature && (!c.property || *c.temperature != static_cast<float>(*c.property));
+        // The page holds no further sensors: a page's reading leaves the list empty.
+        EXPECT_EQ(r->temperature_sensors,
+                  c.temperature && !from_page ? std::vector<float>{*c.temperature} : std::vector<float>{});
+        EXPECT_EQ(r->raw_temperature, from_page ? std::optional<uint32_t>(c.kelvin) : std::nullopt);
+        EXPECT_EQ(r->provider_name, "NVMe SMART Health Log 0x02");
+        EXPECT_EQ(r->health_status, HealthStatus::Critical);  // the page's critical warning
+        EXPECT_EQ(r->critical_warning, 0x02);
+        EXPECT_EQ(r->wear_percentage, 3);
+    }
+}
+
 TEST(NvmeMultiProvider, HealthLogQueryBytesOfTheThreeForms) {
     FakeDisks disks;
     auto& d = disks.add(kProviderDiskPath);

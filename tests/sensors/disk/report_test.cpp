@@ -107,6 +107,12 @@ std::string disk_with(const std::string& fields) {
            fields + "}";
 }
 
+// The minimal disk with `letters` (JSON array elements) as its drive letters.
+std::string disk_with_letters(const std::string& letters) {
+    std::string disk = disk_with("");
+    return disk.replace(disk.find(R"(["C"])"), 5, "[" + letters + "]");
+}
+
 }  // namespace
 
 TEST(DiskReportFile, WriterMatchesTheHandWrittenDocumentByteForByte) {
@@ -190,11 +196,11 @@ TEST(DiskReportFile, DeviceTextsThatAreNotUtf8AndHighLettersStillRoundTrip) {
     DiskSensorReport r;
     r.disks.emplace_back();
     r.disks[0].model = "Disk \xff\xfe model";
-    r.disks[0].drive_letters = {U'\u00e9', U'Z', U'\0'};
+    r.disks[0].drive_letters = {U'\u00e9', U'Z'};
     const auto back = DiskSensorReport::deserialize(r.serialize());
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->disks[0].model, "Disk \xEF\xBF\xBD\xEF\xBF\xBD model");  // U+FFFD each
-    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\u00e9', U'Z', U'\0'}));
+    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\u00e9', U'Z'}));
 }
 
 TEST(DiskReportFile, ReaderTakesAnyMemberOrderAndDropsUnknownMembers) {
@@ -332,13 +338,14 @@ TEST(DiskReportFile, DriveLettersAreOneUnicodeCharacterEach) {
         ASSERT_TRUE(again.ok()) << again.error();
         EXPECT_EQ(again.value(), read.value()) << c.json;
     }
-    // Writing cannot fail: a value that is no character is written as U+FFFD.
+    // Writing cannot fail: a value that is no character is written as U+FFFD (and read back once,
+    // as every repeated letter is).
     DiskSensorReport r;
     r.disks.emplace_back();
-    r.disks[0].drive_letters = {char32_t{0xD800}, char32_t{0x110000}};
+    r.disks[0].drive_letters = {char32_t{0xD800}, U'A', char32_t{0x110000}};
     const auto back = DiskSensorReport::deserialize(r.serialize());
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\uFFFD', U'\uFFFD'}));
+    EXPECT_EQ(back->disks[0].drive_letters, (std::vector<char32_t>{U'\uFFFD', U'A'}));
 }
 
 TEST(DiskReportFile, ErrorsCarryLineAndColumn) {
@@ -361,19 +368,118 @@ TEST(DiskReportFile, HostileInputsAreBounded) {
     EXPECT_NE(read_error(huge).find("too large"), std::string::npos);
     EXPECT_NE(read_error("{\"timestamp\":\"\xC3\x28\"}").find("invalid UTF-8 at line 1 column 15"), std::string::npos);
 
-    // Numbers far outside single precision become an infinity or a zero, never undefined.
-    const auto r = DiskSensorReport::deserialize(doc_with_disk(disk_with(R"("temperature_celsius":-1e999999999999)")));
-    ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(r->disks[0].temperature_celsius, -std::numeric_limits<float>::infinity());
+    // Numbers far outside single precision: beyond its range refused, below it a zero.
+    EXPECT_NE(read_error(doc_with_disk(disk_with(R"("temperature_celsius":-1e999999999999)"))).find("out of range"),
+              std::string::npos);
     const auto tiny = DiskSensorReport::deserialize(doc_with_disk(disk_with(R"("temperature_celsius":0.0000e-99999)")));
     ASSERT_TRUE(tiny.ok());
     EXPECT_EQ(tiny->disks[0].temperature_celsius, 0.0f);
     const auto small = DiskSensorReport::deserialize(doc_with_disk(disk_with(R"("temperature_celsius":12345e-60)")));
     ASSERT_TRUE(small.ok());
     EXPECT_EQ(small->disks[0].temperature_celsius, 0.0f);
-    const auto big = DiskSensorReport::deserialize(doc_with_disk(disk_with(R"("temperature_celsius":0.0001e45)")));
-    ASSERT_TRUE(big.ok());
-    EXPECT_EQ(big->disks[0].temperature_celsius, std::numeric_limits<float>::infinity());
+    EXPECT_NE(read_error(doc_with_disk(disk_with(R"("temperature_celsius":0.0001e45)"))).find("out of range"),
+              std::string::npos);
+}
+
+// No reading is infinite and no drive is named by a control character: a file that says so is
+// broken or forged, and is refused whole.
+TEST(DiskReportFile, ReaderRefusesNonFiniteNumbersAndControlLetters) {
+    struct Case {
+        std::string disk;     // the disk object
+        const char* message;  // a part of the error, or "accepted"
+    };
+    const auto letters = disk_with_letters;
+    auto diagnostic = [](const std::string& fields) {
+        std::string disk = disk_with("");
+        const std::string empty = R"("provider_diagnostics":[])";
+        return disk.replace(disk.find(empty), empty.size(),
+                            R"("provider_diagnostics":[{"provider_name":"p","result":"r","win32_error":0,"detail":"",)" +
+                                fields + "}]");
+    };
+    const Case cases[] = {
+        {disk_with(R"("temperature_celsius":1e999)"), "1e999 is out of range for a single-precision number"},
+        {disk_with(R"("temperature_celsius":-1e999)"), "out of range"},
+        {disk_with(R"("temperature_celsius":3.5e38)"), "out of range"},
+        {disk_with(R"("temperature_celsius":3.4028235e38)"), "accepted"},
+        {disk_with(R"("temperature_celsius":1e-999)"), "accepted"},
+        {disk_with(R"("unknown":1e999)"), "accepted"},  // an unknown member is no reading
+        {diagnostic(R"("temperature_c":-1e999)"), "out of range"},
+        {diagnostic(R"("temperature_c":36.5)"), "accepted"},
+        {disk_with(R"("temperature_celsius":NaN)"), "invalid type"},
+        {disk_with(R"("temperature_celsius":nan)"), "invalid type"},
+        {disk_with(R"("temperature_celsius":Infinity)"), "invalid type"},
+        {disk_with(R"("temperature_celsius":-Infinity)"), "invalid type"},
+        {disk_with(R"("temperature_celsius":inf)"), "invalid type"},
+        {disk_with(R"("temperature_celsius":"NaN")"), "invalid type"},
+        {letters(R"("\u0000")"), "a drive letter must not be a control character"},
+        {letters(R"("C","\u0000")"), "control character"},
+        {letters(R"("\t")"), "control character"},
+        {letters(R"("\u001f")"), "control character"},
+        {letters(R"("\u007f")"), "control character"},
+        {letters(R"("\u0085")"), "control character"},  // C1
+        {letters(R"("\u00a0")"), "accepted"},
+        {letters(R"("~")"), "accepted"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = read_error(doc_with_disk(c.disk));
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.disk << "\n -> " << error;
+    }
+    // The sensor list refuses an infinity as it refuses null.
+    std::string sensors = disk_with("");
+    sensors.replace(sensors.find(R"("temperature_sensors":[])"), 24, R"("temperature_sensors":[40,1e39])");
+    EXPECT_NE(read_error(doc_with_disk(sensors)).find("out of range"), std::string::npos);
+}
+
+TEST(DiskReportFile, ErrorTextsQuoteAtMost64CharactersOfTheDocument) {
+    const std::string digits(1'000'000, '7');
+    const std::string long_name(1'000'000, 'x');
+    const std::string texts[] = {
+        doc_with_disk(disk_with(R"("raw_temperature":)" + digits)),
+        doc_with_disk(disk_with(R"("temperature_celsius":)" + digits)),
+        doc_with_disk(disk_with(R"("temperature_celsius":-)" + digits + "e999")),
+    };
+    for (const std::string& text : texts) {
+        const std::string error = read_error(text);
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error.substr(0, 200);
+        EXPECT_NE(error.find("7777…"), std::string::npos) << error.substr(0, 200);
+        EXPECT_LE(error.size(), 200u);
+    }
+    EXPECT_NE(read_error(texts[0]).find(" " + std::string(64, '7') + "… is out of range"), std::string::npos);
+    std::string health = doc_with_disk(disk_with(""));
+    health.replace(health.find("\"Healthy\""), 9, "\"" + long_name + "\"");
+    const std::string error = read_error(health);
+    EXPECT_NE(error.find("unknown health status `" + std::string(64, 'x') + "…`"), std::string::npos);
+    EXPECT_LE(error.size(), 250u);
+    // A short token is quoted whole.
+    EXPECT_NE(read_error(doc_with_disk(disk_with(R"("vid":65536)"))).find("65536 is out of range"), std::string::npos);
+}
+
+// Filing walks a disk's letters on the UI thread: the reader keeps each letter once (in either
+// case) and at most 26 of them.
+TEST(DiskReportFile, LettersAreKeptOncePerDiskAndAtMost26) {
+    auto letters_of = [](const std::string& letters) {
+        const auto r = DiskSensorReport::deserialize(doc_with_disk(disk_with_letters(letters)));
+        EXPECT_TRUE(r.ok()) << r.error();
+        return r.ok() ? r->disks[0].drive_letters : std::vector<char32_t>{};
+    };
+    std::string many_c;
+    for (int i = 0; i < 100'000; ++i) many_c += i == 0 ? R"("C")" : R"(,"C")";
+    EXPECT_EQ(letters_of(many_c), std::vector<char32_t>{U'C'});
+    EXPECT_EQ(letters_of(R"("D","c","d","C","e")"), (std::vector<char32_t>{U'D', U'c', U'e'}));
+
+    std::string thirty;
+    std::vector<char32_t> first26;
+    for (char32_t l : U"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00e9\u00ea\u00eb\u00ec") {
+        if (l == 0) break;
+        thirty += std::string(thirty.empty() ? "" : ",") + "\"";
+        vorix::util::append_utf8(thirty, l);
+        thirty += "\"";
+        if (first26.size() < 26) first26.push_back(l);
+    }
+    EXPECT_EQ(letters_of(thirty), first26);
+    // Letters past the 26th are still checked.
+    EXPECT_NE(read_error(doc_with_disk(disk_with_letters(thirty + R"(,"\u0000")"))).find("control character"),
+              std::string::npos);
 }
 
 TEST(DiskReportFile, ReadingTheFileChecksSizeAndEncoding) {

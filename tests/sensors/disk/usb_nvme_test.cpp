@@ -60,14 +60,15 @@ ProviderDiagnostic succeeded(const char* variant, uint8_t code, uint16_t kelvin,
     return d;
 }
 
-ProviderDiagnostic jmicron_withheld() {
+// `bridge`: the bridge at hand as the detail names it.
+ProviderDiagnostic jmicron_withheld(const std::string& bridge = "an unidentified bridge") {
     ProviderDiagnostic d;
     d.provider_name = "USB NVMe (JMicron JMS583 (0xA1))";
     d.result = "FAILED";
     d.scsi_op_code = 0xA1;
-    d.detail =
-        "Not sent to an unidentified bridge: JMicron JMS583 (0xA1) goes only to a JMicron NVMe bridge (to a "
-        "SATA bridge it is an ATA hardware reset)";
+    d.detail = "Not sent to " + bridge +
+               ": JMicron JMS583 (0xA1) goes only to a JMicron NVMe bridge (to a SATA bridge it is an ATA hardware "
+               "reset)";
     return d;
 }
 
@@ -188,18 +189,22 @@ TEST(UsbNvmeBridgeProvider, VariantOutcomes) {
          305,
          2,
          1},
-        {"JMicron SATA bridge (JMS578): withheld",
+        {"JMicron SATA bridge (JMS578): withheld, naming the bridge",
          usb_disk(0x152D, 0x0578),
          {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
-         {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
+         {kAsmediaBothCallsFail,
+          jmicron_withheld("a bridge identified as JMicron SATA (JMS578 USB 3.0 to SATA 6Gb/s Bridge)"),
+          kRealtekBothCallsFail},
          "USB NVMe (Failed)",
          std::nullopt,
          2,
          2},
-        {"ASMedia NVMe bridge: withheld",
+        {"ASMedia NVMe bridge: withheld, naming the bridge",
          usb_disk(0x174C, 0x2362),
          {{kDirect, op(0xA1), direct_pass_through_reply(0, page(305))}},
-         {kAsmediaBothCallsFail, jmicron_withheld(), kRealtekBothCallsFail},
+         {kAsmediaBothCallsFail,
+          jmicron_withheld("a bridge identified as ASMedia NVMe (ASM2362 USB 3.1 to NVMe Bridge)"),
+          kRealtekBothCallsFail},
          "USB NVMe (Failed)",
          std::nullopt,
          2,

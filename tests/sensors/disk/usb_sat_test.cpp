@@ -51,7 +51,8 @@ ProviderDiagnostic property(std::string name, std::string result, uint32_t win32
     return d;
 }
 
-ProviderDiagnostic variant(std::string name, uint8_t op, std::string result, uint8_t status, uint32_t win32,
+// `status` absent: no call of the variant reached the device.
+ProviderDiagnostic variant(std::string name, uint8_t op, std::string result, std::optional<uint8_t> status, uint32_t win32,
                            std::optional<uint8_t> key, std::optional<uint8_t> asc, std::optional<uint8_t> ascq,
                            std::string detail) {
     ProviderDiagnostic d = vorix::test::pass_through_record(std::move(name), std::move(result), op, status, win32, key,
@@ -152,8 +153,8 @@ TEST(UsbSatBridgeProvider, EveryVariantFailedGivesNineRecords) {
                                                      {"Cypress", 0x24}};
     std::vector<ProviderDiagnostic> expected{kDeviceNotSupported, kAdapterNotSupported};
     for (const auto& [name, op] : names)
-        expected.push_back(variant(name, op, "FAILED", 0, 50, {}, {}, {},
-                                   std::string(name) + " pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: "
+        expected.push_back(variant(name, op, "FAILED", std::nullopt, 50, {}, {}, {},
+                                   std::string(name) + " pass-through failed (ScsiStatus: None, SenseKey: None, ASC: "
                                                        "None, ASCQ: None, Win32Error: 50)"));
     EXPECT_EQ(r.provider_diagnostics, expected);
     EXPECT_EQ(run.disk.calls_with(kDirect), 7u);
@@ -221,8 +222,8 @@ TEST(UsbSatBridgeProvider, VariantOutcomesDirectBufferedAndSense) {
         {"data under a CHECK CONDITION is not taken; the failed buffered call is recorded",
          {{kDirect, cdb(0x85, 0x08), direct_pass_through_reply(2, block(kTemp40), fixed_sense(4, 0x44, 0))}, sat12_40},
          {variant(
-              "SAT16", 0x85, "FAILED", 0, 50, {}, {}, {},
-              "SAT16 pass-through failed (ScsiStatus: 0x00, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 50)"),
+              "SAT16", 0x85, "FAILED", std::nullopt, 50, {}, {}, {},
+              "SAT16 pass-through failed (ScsiStatus: None, SenseKey: None, ASC: None, ASCQ: None, Win32Error: 50)"),
           with_temperature(sat12_success, 194, 40.0f)},
          "SAT12",
          40.0f,

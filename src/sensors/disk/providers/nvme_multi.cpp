@@ -2,7 +2,8 @@
 //   [x] StorageDeviceTemperatureProperty (52)
 //   [x] StorageAdapterTemperatureProperty (51), always asked and recorded
 //   [x] NVMe SMART / Health Information log page 02h through the protocol-specific query:
-//       adapter property (49), again with sub value 0xFFFFFFFF, then device property (50)
+//       adapter property (49), again with sub value 0xFFFFFFFF, then device property (50);
+//       a composite outside 0..100 °C gives health and wear but no temperature
 //   [ ] IOCTL_SCSI_MINIPORT / NVMe pass-through: not sent
 //   [ ] other log pages (error information, firmware slot): not read
 #include "sensors/disk/providers/nvme_multi.h"
@@ -153,9 +154,14 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
     }
     attempts.push_back(std::move(log_record));
 
-    if (page) {
+    // The page's health and wear always count; its temperatures only with a plausible composite,
+    // which otherwise would replace a good property reading with a drive's fault.
+    const bool page_temperature = page && smart::is_plausible_composite(page->composite_celsius);
+    if (page_temperature) {
         temperature = page->composite_celsius;
         temperatures = page->sensor_temperatures;
+    }
+    if (page) {
         source = "NVMe SMART Health Log 0x02";
     } else if (!temperature) {
         return fail(ProviderError::device_io("All NVMe providers failed to obtain health and temperature"));
@@ -169,7 +175,7 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
     if (page) {
         out.wear_percentage = page->percentage_used;
         out.critical_warning = page->critical_warning;
-        out.raw_temperature = page->composite_kelvin;
+        if (page_temperature) out.raw_temperature = page->composite_kelvin;
     }
     out.provider_diagnostics = std::move(attempts);
     out.timestamp = local_timestamp();

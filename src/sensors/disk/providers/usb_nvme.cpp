@@ -35,9 +35,18 @@ constexpr std::array<PassThroughVariant, 3> kVariants{{
 }};
 constexpr std::size_t kJmicronVariant = 1;
 
-bool is_jmicron_nvme_bridge(const PhysicalDiskInfo& disk) {
-    const auto row = enumeration::lookup_usb_bridge(disk.vid, disk.pid);
-    return row && row->vendor == "JMicron" && row->protocol == "NVMe";
+bool is_jmicron_nvme_bridge(const std::optional<enumeration::BridgeModel>& bridge) {
+    return bridge && bridge->vendor == "JMicron" && bridge->protocol == "NVMe";
+}
+
+// Why the JMicron command stays back: the bridge at hand, as far as the bridge table knows it.
+std::string jmicron_withheld_detail(const std::optional<enumeration::BridgeModel>& bridge, std::string_view variant) {
+    const std::string to = bridge ? fmt::format("a bridge identified as {} {} ({})", bridge->vendor, bridge->protocol,
+                                                bridge->model)
+                                  : std::string("an unidentified bridge");
+    return fmt::format("Not sent to {}: {} goes only to a JMicron NVMe bridge (to a SATA bridge it is an ATA "
+                       "hardware reset)",
+                       to, variant);
 }
 
 // Fixed-format positions, unless the response code says descriptor format.
@@ -81,7 +90,8 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         return result_for(disk, "USB NVMe Bridge (Failed)", std::move(records));
     }
     device::Device& dev = *opened.device;
-    const bool jmicron = is_jmicron_nvme_bridge(disk);
+    const auto bridge = enumeration::lookup_usb_bridge(disk.vid, disk.pid);
+    const bool jmicron = is_jmicron_nvme_bridge(bridge);
 
     pass_through::DataBlock data{};
     for (std::size_t i = 0; i < kVariants.size(); ++i) {
@@ -92,10 +102,7 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         d.scsi_op_code = v.cdb[0];
 
         if (i == kJmicronVariant && !jmicron) {
-            d.detail = fmt::format(
-                "Not sent to an unidentified bridge: {} goes only to a JMicron NVMe bridge "
-                "(to a SATA bridge it is an ATA hardware reset)",
-                v.name);
+            d.detail = jmicron_withheld_detail(bridge, v.name);
             records.push_back(std::move(d));
             continue;
         }
@@ -123,7 +130,7 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         std::optional<smart::NvmeHealthLog> page;
         if (status == 0) {
             auto parsed = smart::parse_nvme_health_log(data, data.size());
-            if (parsed.ok() && parsed->composite_celsius > 0.0f && parsed->composite_celsius < 100.0f)
+            if (parsed.ok() && smart::is_plausible_composite(parsed->composite_celsius))
                 page = std::move(parsed).value();
         }
 

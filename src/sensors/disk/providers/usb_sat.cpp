@@ -45,7 +45,8 @@ ProviderDiagnostic variant_record(const PassThroughVariant& v, const pass_throug
     d.ata_command = kSmartCommand;
     d.feature = kReadDataFeature;
     d.data_transfer_length = pass_through::kDataLength;
-    d.scsi_status = reply.scsi_status;
+    // A failed call returned no status; a 0 here would read as GOOD.
+    if (reply.ok) d.scsi_status = reply.scsi_status;
     d.sense_key = sense.sense_key;
     d.asc = sense.asc;
     d.ascq = sense.ascq;
@@ -128,7 +129,8 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
             reply = pass_through::send_buffered(dev, v, data);
             ok = delivered(reply, data);
         }
-        const pass_through::Sense sense = pass_through::decode_sense(reply.sense);
+        // Status and sense come only from a call that reached the device.
+        const pass_through::Sense sense = reply.ok ? pass_through::decode_sense(reply.sense) : pass_through::Sense{};
         ProviderDiagnostic d = variant_record(v, reply, sense);
 
         if (ok) {
@@ -156,9 +158,9 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
             }
         }
         d.result = "FAILED";
-        d.detail = fmt::format(
-            "{} pass-through failed (ScsiStatus: 0x{:02X}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})", v.name,
-            d.scsi_status.value_or(0), some(sense.sense_key), some(sense.asc), some(sense.ascq), d.win32_error);
+        const std::string status = d.scsi_status ? fmt::format("0x{:02X}", *d.scsi_status) : std::string("None");
+        d.detail = fmt::format("{} pass-through failed (ScsiStatus: {}, SenseKey: {}, ASC: {}, ASCQ: {}, Win32Error: {})",
+                               v.name, status, some(sense.sense_key), some(sense.asc), some(sense.ascq), d.win32_error);
         records.push_back(std::move(d));
     }
     return failed_result(disk, std::move(records));

@@ -14,11 +14,7 @@ bool in_range(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi;
 
 }  // namespace
 
-uint64_t AtaSmartAttribute::raw_counter() const {
-    uint64_t v = 0;
-    for (int i = 5; i >= 0; --i) v = (v << 8) | raw[static_cast<std::size_t>(i)];
-    return v;
-}
+uint16_t AtaSmartAttribute::sector_count() const { return static_cast<uint16_t>(raw[0] | (raw[1] << 8)); }
 
 AtaSmartAttribute read_attribute(std::span<const uint8_t> block, std::size_t index) {
     const auto e = block.subspan(kAttributeTableOffset + kAttributeEntrySize * index, kAttributeEntrySize);
@@ -60,9 +56,9 @@ Result<AtaSmartSummary, ProviderError> parse_ata_smart_attributes(std::span<cons
 
     for (const auto& a : entries) {
         switch (a.id) {
-            case 5: s.reallocated_sectors = a.raw_counter(); break;
-            case 197: s.pending_sectors = a.raw_counter(); break;
-            case 198: s.offline_uncorrectable = a.raw_counter(); break;
+            case 5: s.reallocated_sectors = a.sector_count(); break;
+            case 197: s.pending_sectors = a.sector_count(); break;
+            case 198: s.offline_uncorrectable = a.sector_count(); break;
             case 194:
                 // A usable 194 always decides, wherever it stands.
                 if (in_range(a.raw[0], 1, 99)) set_temperature(a.raw[0], 194);

@@ -25,7 +25,9 @@ struct AtaSmartAttribute {
     std::array<uint8_t, 6> raw{};  // raw[0] least significant
     uint8_t reserved = 0;
 
-    uint64_t raw_counter() const;  // 48-bit little-endian
+    // The count of a sector counter (5, 197, 198): the low 16 bits of the raw value. Drives keep
+    // the count there and may keep vendor data in the bytes above it.
+    uint16_t sector_count() const;
 };
 
 struct AtaSmartSummary {
@@ -33,9 +35,9 @@ struct AtaSmartSummary {
     std::optional<uint32_t> raw_temperature;
     std::optional<uint8_t> temperature_attribute;  // 194, 190 or 231
     std::optional<uint8_t> remaining_life;         // 1..100
-    uint64_t reallocated_sectors = 0;               // attribute 5
-    uint64_t pending_sectors = 0;                   // attribute 197
-    uint64_t offline_uncorrectable = 0;             // attribute 198
+    uint64_t reallocated_sectors = 0;               // attribute 5, its sector count
+    uint64_t pending_sectors = 0;                   // attribute 197, its sector count
+    uint64_t offline_uncorrectable = 0;             // attribute 198, its sector count
     HealthStatus health_status = HealthStatus::Healthy;  // never Unavailable
 
     bool operator==(const AtaSmartSummary&) const = default;
