@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "config/persistence.h"
+#include "support/module_path_win32.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 #include <string>
@@ -110,7 +112,7 @@ TEST_F(WindowsConfigStore, LegacyMigrationAndSetAsideOnWindowsPaths) {
     EXPECT_EQ(store.load_config(), WidgetConfig{});
     const fs::path file = app_dir / L"config.toml";
     ASSERT_TRUE(file_exists(file));
-    EXPECT_EQ(store.unreadable_file(), file);
+    EXPECT_EQ(store.save_guard(), SaveGuard::SetAside);
 
     store.save_config(WidgetConfig{});
     const auto kept = e.read_file(app_dir / L"config.toml.invalid");
@@ -141,6 +143,44 @@ TEST_F(WindowsConfigStore, ElevatedFileOperationsFollowNoLink) {
     ASSERT_FALSE(elevated.write_file(linked_temp, "written").has_value());
     EXPECT_EQ(*elevated.read_file(linked_temp).value, "written");
     EXPECT_EQ(*user.read_file(victim).value, "secret");
+
+    // The refused link is a file that could not be read, not an invalid one: neither moved
+    // aside nor written over.
+    ASSERT_TRUE(DeleteFileW(linked_temp.c_str()));
+    Environment store_env = elevated_environment(app_dir / L"vorix_system_monitor.exe");
+    ConfigStore store(store_env);
+    EXPECT_EQ(store.load_config(), WidgetConfig{});
+    EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
+    store.save_config(WidgetConfig{});
+    EXPECT_EQ(*user.read_file(victim).value, "secret");
+    EXPECT_EQ(*user.read_file(linked).value, "secret");
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.invalid"));
+}
+
+// The elevated program's folder is resolved once and held: it can be neither renamed nor
+// deleted (so no junction can take its place) while the program runs, and the settings go
+// through its resolved path.
+TEST_F(WindowsConfigStore, ElevatedProgramHoldsItsFolder) {
+    fs::create_directories(app_dir);
+    const fs::path moved = root / L"moved";
+    {
+        ConfigStore store(elevated_environment(app_dir / L"vorix_system_monitor.exe"));
+        const auto dir = store.config_dir();
+        ASSERT_TRUE(dir.has_value());
+        EXPECT_EQ(dir->wstring().rfind(L"\\\\?\\", 0), 0u) << dir->wstring();
+        EXPECT_FALSE(MoveFileW(app_dir.c_str(), moved.c_str()));
+        EXPECT_FALSE(RemoveDirectoryW(app_dir.c_str()));
+        WidgetConfig c;
+        c.ping_target = "127.0.0.1";
+        store.save_config(c);
+        EXPECT_EQ(ConfigStore(env()).load_config(), c);
+    }
+    EXPECT_TRUE(MoveFileW(app_dir.c_str(), moved.c_str())) << GetLastError();
+
+    // A folder that cannot be opened gives no configuration folder at all: nothing is written
+    // anywhere else, the working folder included.
+    ConfigStore none(elevated_environment(app_dir / L"vorix_system_monitor.exe"));
+    EXPECT_FALSE(none.config_dir().has_value());
 }
 
 TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
@@ -152,4 +192,62 @@ TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
     const auto blocked = e.write_file(app_dir / L"config.toml", "x");
     ASSERT_TRUE(blocked.has_value());
     EXPECT_NE(blocked->find("(os error "), std::string::npos) << *blocked;
+}
+
+// Another program holds config.toml open without sharing when the program starts and lets it
+// go later: the file comes through a run with saves byte for byte.
+TEST_F(WindowsConfigStore, FileHeldByAnotherProgramAtStartSurvivesTheRun) {
+    fs::create_directories(app_dir);
+    const fs::path file = app_dir / L"config.toml";
+    WidgetConfig mine;
+    mine.ping_target = "127.0.0.1";
+    mine.window.opacity = 0.4f;
+    mine.monitored_disks = {"D:\\"};
+    ConfigStore(env()).save_config(mine);
+    const Environment e = env();
+    const std::string original = *e.read_file(file).value;
+
+    const std::wstring event_name = L"vorix_config_hold_" + std::to_wstring(GetCurrentProcessId());
+    const vorix::util::KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
+    ASSERT_TRUE(release);
+    const std::wstring child = vorix::testing::test_child_path();
+    std::wstring line = L"\"" + child + L"\" hold \"" + file.wstring() + L"\" " + event_name;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(child.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+    const vorix::util::KernelHandle process(info.hProcess);
+    CloseHandle(info.hThread);
+    // Held once a shared open is refused.
+    bool held = false;
+    for (int i = 0; i < 1000 && !held; ++i) {
+        const vorix::util::KernelHandle probe(CreateFileW(file.c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        held = !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+        if (!held) Sleep(10);
+    }
+    ASSERT_TRUE(held);
+
+    ConfigStore store(env());
+    WidgetConfig session = store.load_config();
+    EXPECT_EQ(session, WidgetConfig{});
+    EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
+    session.window.compact_mode = true;
+    store.save_config(session);  // the periodic save while it is held
+
+    SetEvent(release.get());
+    ASSERT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u);
+    store.save_config(session);  // the next one, and the one on quitting
+    store.save_config(session);
+    EXPECT_EQ(store.save_guard(), SaveGuard::FileKept);
+
+    EXPECT_EQ(*e.read_file(file).value, original);
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.invalid"));
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.tmp"));
+    EXPECT_EQ(ConfigStore(env()).load_config(), mine);
 }
