@@ -29,6 +29,9 @@ bool file_exists(const fs::path& p) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A directory link goes with RemoveDirectoryW on Windows; Wine keeps it as a file.
+bool remove_link(const fs::path& link) { return RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str()); }
+
 class WindowsConfigStore : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,30 +160,42 @@ TEST_F(WindowsConfigStore, ElevatedFileOperationsFollowNoLink) {
     EXPECT_FALSE(file_exists(app_dir / L"config.toml.invalid"));
 }
 
-// The elevated program's folder is resolved once and held: it can be neither renamed nor
-// deleted (so no junction can take its place) while the program runs, and the settings go
-// through its resolved path.
-TEST_F(WindowsConfigStore, ElevatedProgramHoldsItsFolder) {
-    fs::create_directories(app_dir);
-    const fs::path moved = root / L"moved";
+// The elevated program's folder is resolved once, at start: a link on the way that is re-pointed
+// afterwards does not move its saves; a folder that cannot be opened gives no configuration
+// folder at all, so nothing is written anywhere else (the working folder included).
+TEST_F(WindowsConfigStore, ElevatedProgramSavesThroughTheFolderResolvedAtStart) {
+    const fs::path real = root / L"本物";
+    const fs::path other = root / L"別物";
+    const fs::path link = root / L"入口";
+    fs::create_directories(real);
+    fs::create_directories(other);
+    WidgetConfig c;
+    c.ping_target = "127.0.0.1";
     {
-        ConfigStore store(elevated_environment(app_dir / L"vorix_system_monitor.exe"));
+        ConfigStore store(elevated_environment(real / L"vorix_system_monitor.exe"));
         const auto dir = store.config_dir();
-        ASSERT_TRUE(dir.has_value());
+        ASSERT_TRUE(dir.has_value()) << (logs.empty() ? "" : logs.back());
         EXPECT_EQ(dir->wstring().rfind(L"\\\\?\\", 0), 0u) << dir->wstring();
-        EXPECT_FALSE(MoveFileW(app_dir.c_str(), moved.c_str()));
-        EXPECT_FALSE(RemoveDirectoryW(app_dir.c_str()));
-        WidgetConfig c;
-        c.ping_target = "127.0.0.1";
+        EXPECT_EQ(dir->filename(), real.filename());
         store.save_config(c);
-        EXPECT_EQ(ConfigStore(env()).load_config(), c);
+        EXPECT_TRUE(file_exists(real / L"config.toml"));
     }
-    EXPECT_TRUE(MoveFileW(app_dir.c_str(), moved.c_str())) << GetLastError();
-
-    // A folder that cannot be opened gives no configuration folder at all: nothing is written
-    // anywhere else, the working folder included.
-    ConfigStore none(elevated_environment(app_dir / L"vorix_system_monitor.exe"));
+    ConfigStore none(elevated_environment(root / L"ない" / L"vorix_system_monitor.exe"));
     EXPECT_FALSE(none.config_dir().has_value());
+
+    // Wine reports directory links made but makes none.
+    if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no directory links here";
+    ASSERT_TRUE(DeleteFileW((real / L"config.toml").c_str()));
+    ConfigStore store(elevated_environment(link / L"vorix_system_monitor.exe"));
+    ASSERT_EQ(store.config_dir()->filename(), real.filename());
+    ASSERT_TRUE(remove_link(link)) << GetLastError();
+    ASSERT_TRUE(CreateSymbolicLinkW(link.c_str(), other.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY));
+    store.save_config(c);
+    EXPECT_TRUE(file_exists(real / L"config.toml"));
+    EXPECT_FALSE(file_exists(other / L"config.toml"));
+    remove_link(link);
 }
 
 TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
@@ -207,11 +222,12 @@ TEST_F(WindowsConfigStore, FileHeldByAnotherProgramAtStartSurvivesTheRun) {
     const Environment e = env();
     const std::string original = *e.read_file(file).value;
 
-    const std::wstring event_name = L"vorix_config_hold_" + std::to_wstring(GetCurrentProcessId());
-    const vorix::util::KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
-    ASSERT_TRUE(release);
+    const std::wstring name = L"vorix_config_hold_" + std::to_wstring(GetCurrentProcessId());
+    const vorix::util::KernelHandle held(CreateEventW(nullptr, TRUE, FALSE, (name + L"_held").c_str()));
+    const vorix::util::KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, (name + L"_release").c_str()));
+    ASSERT_TRUE(held && release);
     const std::wstring child = vorix::testing::test_child_path();
-    std::wstring line = L"\"" + child + L"\" hold \"" + file.wstring() + L"\" " + event_name;
+    std::wstring line = L"\"" + child + L"\" hold \"" + file.wstring() + L"\" " + name;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -219,16 +235,8 @@ TEST_F(WindowsConfigStore, FileHeldByAnotherProgramAtStartSurvivesTheRun) {
                                &info));
     const vorix::util::KernelHandle process(info.hProcess);
     CloseHandle(info.hThread);
-    // Held once a shared open is refused.
-    bool held = false;
-    for (int i = 0; i < 1000 && !held; ++i) {
-        const vorix::util::KernelHandle probe(CreateFileW(file.c_str(), GENERIC_READ,
-                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                          nullptr, OPEN_EXISTING, 0, nullptr));
-        held = !probe && GetLastError() == ERROR_SHARING_VIOLATION;
-        if (!held) Sleep(10);
-    }
-    ASSERT_TRUE(held);
+    const HANDLE either[] = {held.get(), process.get()};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 30000), WAIT_OBJECT_0) << "the child could not hold the file";
 
     ConfigStore store(env());
     WidgetConfig session = store.load_config();
