@@ -68,6 +68,32 @@ platform::windows::NativeOptions build_native_options(const config::WindowSettin
     return o;
 }
 
+void place_window(config::WindowSettings& window, platform::windows::NativeOptions& options,
+                  const std::vector<MonitorInfo>& monitors) {
+    namespace geometry = platform::windows::geometry;
+    std::vector<display::enumeration::MonitorRect> areas;
+    for (const MonitorInfo& m : monitors)
+        areas.push_back(m.work_rect.width > 0 && m.work_rect.height > 0 ? m.work_rect : m.rect);
+    const config::WindowSettings defaults;
+    const geometry::Placement placed = geometry::usable_placement(
+        window.x, window.y, window.width, window.height, areas,
+        {static_cast<std::int32_t>(kMinWidth), static_cast<std::int32_t>(kMinHeight)},
+        {static_cast<std::int32_t>(defaults.width), static_cast<std::int32_t>(defaults.height)});
+    window.width = static_cast<float>(placed.size.width);
+    window.height = static_cast<float>(placed.size.height);
+    options.inner_size = {window.width, window.height};
+    options.outer_position.reset();
+    if (placed.position) {
+        window.x = static_cast<float>(placed.position->x);
+        window.y = static_cast<float>(placed.position->y);
+        options.outer_position = platform::windows::Vec2{*window.x, *window.y};
+    } else if (window.x && window.y && !areas.empty()) {
+        // Out of range: the system places the window, and the numbers are not kept.
+        window.x.reset();
+        window.y.reset();
+    }
+}
+
 std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo>& monitors,
                                                    const config::WindowSettings& window) {
     if (monitors.empty()) return std::nullopt;
@@ -171,6 +197,7 @@ int run_main(StartupServices& s) {
 
     platform::windows::NativeOptions options = build_native_options(config.window, s.renderer_options());
     std::vector<MonitorInfo> monitors = s.enumerate_monitors();
+    place_window(config.window, options, monitors);
     std::vector<sensors::disk::DriveInfo> drives = s.collect_drives();
     const Instant now = s.now();
     AppState state = build_app_state(std::move(config), std::move(store), std::move(monitors), std::move(drives), now);

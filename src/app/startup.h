@@ -8,6 +8,7 @@
 #include "display/enumeration.h"
 #include "platform/windows/single_instance.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_geometry.h"
 #include "renderer/adapter.h"
 #include "renderer/options.h"
 #include "sensors/disk/drive_info.h"
@@ -42,6 +43,12 @@ platform::windows::IconImage make_window_icon();
 // The main window's options from the saved window settings.
 platform::windows::NativeOptions build_native_options(const config::WindowSettings& window,
                                                       renderer::RendererOptions renderer);
+
+// Makes the saved position and size usable (platform::windows::geometry) over the monitors' work
+// areas, and gives the window and the configuration the same numbers: what is saved is what is
+// shown. Without monitors no position is given, and a saved one is left as it was.
+void place_window(config::WindowSettings& window, platform::windows::NativeOptions& options,
+                  const std::vector<display::enumeration::MonitorInfo>& monitors);
 
 // The saved monitor among those enumerated: by hardware id or device name first, else by the
 // saved index (an index equal to the count means the last monitor). Nothing when unresolved.

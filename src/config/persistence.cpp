@@ -1,8 +1,9 @@
 #include "config/persistence.h"
 
-#include "util/utf16.h"
 #include "util/log.h"
 #include "util/utf16.h"
+
+#include <fmt/format.h>
 
 #include <system_error>
 #include <utility>
@@ -58,7 +59,7 @@ void ConfigStore::migrate_legacy(const fs::path& file) {
     if (!legacy || is_missing(*legacy)) return;
     log::info(kLogTarget, "Legacy config found at {}. Migrating to {}", path_text(*legacy), path_text(file));
     auto bytes = env_.read_file(*legacy);
-    if (!bytes.ok() || !util::is_valid_utf8(*bytes.value)) return;
+    if (!bytes.ok() || bytes.value->size() > kMaxConfigBytes || !util::is_valid_utf8(*bytes.value)) return;
     if (auto error = write_replacing(file, *bytes.value)) {
         log::warn(kLogTarget, "Failed to copy legacy config to new location: {}", *error);
         return;
@@ -66,8 +67,39 @@ void ConfigStore::migrate_legacy(const fs::path& file) {
     log::info(kLogTarget, "Successfully migrated legacy config to Program Files location");
 }
 
+// Reading and checking the file. Only a failed read counts as unreadable: content that was
+// read and is wrong (too large, not UTF-8, not a configuration) is invalid.
+ConfigStore::Loaded ConfigStore::read_config(const fs::path& file) const {
+    Loaded out;
+    auto bytes = env_.read_file(file);
+    if (!bytes.ok()) {
+        out.error = bytes.error;
+        out.unreadable = true;
+        out.read_failure = true;
+        return out;
+    }
+    if (bytes.value->size() > kMaxConfigBytes) {
+        out.error = fmt::format("the file is larger than the {} bytes a configuration may have", kMaxConfigBytes);
+        out.read_failure = true;
+        return out;
+    }
+    if (!util::is_valid_utf8(*bytes.value)) {
+        out.error = "stream did not contain valid UTF-8";
+        out.read_failure = true;
+        return out;
+    }
+    auto parsed = deserialize(*bytes.value);
+    if (!parsed.ok()) {
+        out.error = std::move(parsed.error);
+        return out;
+    }
+    out.config = std::move(*parsed.value);
+    return out;
+}
+
 WidgetConfig ConfigStore::load_config() {
-    unreadable_.reset();
+    guard_ = SaveGuard::Write;
+    skip_logged_ = false;
     const auto dir = config_dir();
     if (!dir) return WidgetConfig{};
     const fs::path file = *dir / kConfigFileName;
@@ -80,26 +112,27 @@ WidgetConfig ConfigStore::load_config() {
         return config;
     }
 
-    auto bytes = env_.read_file(file);
-    if (bytes.ok() && !util::is_valid_utf8(*bytes.value))
-        bytes = Result<std::string>::failure("stream did not contain valid UTF-8");
-    if (!bytes.ok()) {
-        log::warn(kLogTarget, "Failed to read config file: {}. Using default settings. Error: {}", path_text(file),
-                  bytes.error);
-        unreadable_ = file;
-        return WidgetConfig{};
-    }
-
-    auto parsed = deserialize(*bytes.value);
-    if (!parsed.ok()) {
-        log::warn(kLogTarget, "Failed to parse config file: {}. Using default settings. Error: {}", path_text(file),
-                  parsed.error);
-        unreadable_ = file;
+    Loaded loaded = read_config(file);
+    if (!loaded.config) {
+        if (loaded.read_failure)
+            log::warn(kLogTarget, "Failed to read config file: {}. Using default settings. Error: {}", path_text(file),
+                      loaded.error);
+        else
+            log::warn(kLogTarget, "Failed to parse config file: {}. Using default settings. Error: {}",
+                      path_text(file), loaded.error);
+        if (loaded.unreadable) {
+            // Most often a passing lock (a backup or a virus scan): the settings are still there.
+            log::warn(kLogTarget, "Config file {} is left as it is: nothing is saved over it until it can be read",
+                      path_text(file));
+            guard_ = SaveGuard::Unreadable;
+        } else {
+            guard_ = SaveGuard::SetAside;
+        }
         return WidgetConfig{};
     }
 
     log::info(kLogTarget, "Config loaded successfully from: {}", path_text(file));
-    WidgetConfig config = std::move(*parsed.value);
+    WidgetConfig config = std::move(*loaded.config);
     config.refresh_intervals.disk_ms = disk_interval_with_floor(config.refresh_intervals.disk_ms);
     if (config.smart.interval_minutes < kMinSmartIntervalMinutes)
         config.smart.interval_minutes = kMinSmartIntervalMinutes;
@@ -124,30 +157,73 @@ std::optional<std::string> ConfigStore::write_replacing(const fs::path& file, st
     return std::nullopt;
 }
 
-// Keeps a config.toml that failed to load as config.toml.invalid. False when it is still in
-// the way: the save must not go ahead then.
-bool ConfigStore::set_aside_unreadable(const fs::path& temp) {
-    const fs::path file = *unreadable_;
+// Before a save over a file that could not be read at start: read it again. Still unreadable,
+// nothing is written; gone, the save goes ahead; read and invalid, it is set aside like any
+// invalid file; read and valid, the file wins. This run's settings are the defaults the failed
+// read gave plus what was changed since, and the file's own cannot be taken in half-way (the
+// window, the collector and the ping target were set up at start), so the file stays as it is
+// and the next start reads it.
+bool ConfigStore::may_write(const fs::path& file) {
+    if (guard_ == SaveGuard::FileKept) return false;
+    if (guard_ != SaveGuard::Unreadable) return true;
     if (is_missing(file)) {
-        unreadable_.reset();
+        guard_ = SaveGuard::Write;
         return true;
     }
-    const fs::path kept = file.parent_path() / kInvalidFileName;
-    if (auto error = env_.replace_file(file, kept)) {
-        log::error(kLogTarget, "Failed to move unreadable config file {} to {}: {}. Config not saved.",
-                   path_text(file), path_text(kept), *error);
-        remove_quietly(temp);
+    Loaded again = read_config(file);
+    if (again.unreadable) {
+        if (!skip_logged_)
+            log::warn(kLogTarget, "Config not saved: {} still cannot be read: {}", path_text(file), again.error);
+        skip_logged_ = true;
         return false;
     }
-    log::warn(kLogTarget, "Unreadable config file {} kept as {}; saving current settings in its place",
-              path_text(file), path_text(kept));
-    unreadable_.reset();
+    if (again.config) {
+        log::warn(kLogTarget,
+                  "Config file {} can be read now and keeps its settings for the next start; the settings of this "
+                  "run are not saved",
+                  path_text(file));
+        guard_ = SaveGuard::FileKept;
+        return false;
+    }
+    log::warn(kLogTarget, "Config file {} can be read now but is invalid: {}", path_text(file), again.error);
+    guard_ = SaveGuard::SetAside;
     return true;
+}
+
+// Keeps an invalid config.toml under the first free name config.toml.invalid, .invalid.1, ...
+// so that no earlier one is replaced. False when it is still in the way: the save must not go
+// ahead then.
+bool ConfigStore::set_aside_invalid(const fs::path& file) {
+    if (is_missing(file)) {
+        guard_ = SaveGuard::Write;
+        return true;
+    }
+    constexpr int kMaxKept = 10000;
+    for (int n = 0; n < kMaxKept; ++n) {
+        std::string name = kInvalidFileName;
+        if (n > 0) name += "." + std::to_string(n);
+        const fs::path kept = file.parent_path() / name;
+        if (!is_missing(kept)) continue;
+        if (auto error = env_.move_file_new(file, kept)) {
+            log::error(kLogTarget, "Failed to move invalid config file {} to {}: {}. Config not saved.",
+                       path_text(file), path_text(kept), *error);
+            return false;
+        }
+        log::warn(kLogTarget, "Invalid config file {} kept as {}; saving current settings in its place",
+                  path_text(file), path_text(kept));
+        guard_ = SaveGuard::Write;
+        return true;
+    }
+    log::error(kLogTarget, "Failed to keep invalid config file {}: {} kept files are in the way. Config not saved.",
+               path_text(file), kMaxKept);
+    return false;
 }
 
 void ConfigStore::save_config(const WidgetConfig& config) {
     const auto dir = config_dir();
     if (!dir) return;
+    const fs::path file = *dir / kConfigFileName;
+    if (!may_write(file)) return;
     std::error_code ec;
     fs::create_directories(*dir, ec);
     if (ec) {
@@ -159,7 +235,6 @@ void ConfigStore::save_config(const WidgetConfig& config) {
         log::error(kLogTarget, "Failed to serialize config: {}", text.error);
         return;
     }
-    const fs::path file = *dir / kConfigFileName;
     fs::path temp = file;
     temp += ".tmp";
     if (auto error = env_.write_file(temp, *text.value)) {
@@ -167,7 +242,10 @@ void ConfigStore::save_config(const WidgetConfig& config) {
         log::error(kLogTarget, "Failed to write config file {}: {}", path_text(file), *error);
         return;
     }
-    if (unreadable_ && !set_aside_unreadable(temp)) return;
+    if (guard_ == SaveGuard::SetAside && !set_aside_invalid(file)) {
+        remove_quietly(temp);
+        return;
+    }
     if (auto error = env_.replace_file(temp, file)) {
         remove_quietly(temp);
         log::error(kLogTarget, "Failed to write config file {}: {}", path_text(file), *error);

@@ -2,7 +2,9 @@
 #include "config/persistence.h"
 #include "util/system_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,8 +21,9 @@ Result<std::string> read_file(const fs::path& path) {
     if (fd < 0) return Result<std::string>::failure(os_error(errno));
     std::string bytes;
     char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // One byte past the limit is enough to know the file is too large.
+    while (bytes.size() <= kMaxConfigBytes) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, kMaxConfigBytes + 1 - bytes.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -62,6 +65,11 @@ std::optional<std::string> replace_file(const fs::path& from, const fs::path& to
     return std::nullopt;
 }
 
+std::optional<std::string> move_file_new(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return os_error(errno);
+    return std::nullopt;
+}
+
 }  // namespace
 
 Environment system_environment(bool) {
@@ -84,6 +92,7 @@ Environment system_environment(bool) {
     env.read_file = read_file;
     env.write_file = write_file;
     env.replace_file = replace_file;
+    env.move_file_new = move_file_new;
     return env;
 }
 

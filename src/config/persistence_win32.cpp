@@ -6,7 +6,11 @@
 #include <shlobj.h>
 
 #include "util/handle_win32.h"
+#include "util/log.h"
+#include "util/path_trust_win32.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace vorix::config::persistence {
@@ -39,9 +43,11 @@ Result<std::string> read_file(const fs::path& path, bool no_links) {
     if (no_links && is_link(file.get())) return Result<std::string>::failure(kLinkRefused);
     std::string bytes;
     char buffer[16384];
-    for (;;) {
+    // One byte past the limit is enough to know the file is too large.
+    while (bytes.size() <= kMaxConfigBytes) {
+        const auto want = static_cast<DWORD>(std::min(sizeof buffer, kMaxConfigBytes + 1 - bytes.size()));
         DWORD n = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+        if (!ReadFile(file.get(), buffer, want, &n, nullptr))
             return Result<std::string>::failure(util::os_error_text(GetLastError()));
         if (n == 0) break;
         bytes.append(buffer, n);
@@ -75,22 +81,48 @@ std::optional<std::string> replace_file(const fs::path& from, const fs::path& to
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<std::string> move_file_new(const fs::path& from, const fs::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return util::os_error_text(GetLastError());
+    return std::nullopt;
+}
 
-Environment system_environment(bool elevated) {
+// The elevated program's folder, held open without delete sharing so that it can be neither
+// renamed nor deleted, nor a link put in its place, while the program runs.
+struct HeldFolder {
+    util::KernelHandle handle;
+    fs::path path;  // final path, every link resolved
+};
+
+std::shared_ptr<const HeldFolder> hold_folder(const fs::path& folder) {
+    util::KernelHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) {
+        log::warn(kLogTarget, "The program folder {} could not be opened: {}. Settings are neither read nor saved.",
+                  path_text(folder), util::os_error_text(GetLastError()));
+        return nullptr;
+    }
+    const auto final = util::final_path(handle.get());
+    if (!final) {
+        log::warn(kLogTarget, "The program folder {} could not be resolved: {}. Settings are neither read nor saved.",
+                  path_text(folder), util::os_error_text(GetLastError()));
+        return nullptr;
+    }
+    auto held = std::make_shared<HeldFolder>();
+    held->handle = std::move(handle);
+    held->path = fs::path(*final);
+    log::info(kLogTarget, "Elevated: settings are kept in {}", path_text(held->path));
+    return held;
+}
+
+std::optional<fs::path> module_path() {
+    const auto path = util::current_exe_path(nullptr);
+    if (!path) return std::nullopt;
+    return fs::path(std::wstring(path->begin(), path->end()));
+}
+
+Environment common_environment(bool elevated) {
     Environment env;
     env.elevated = elevated;
-    env.executable_path = []() -> std::optional<fs::path> {
-        const auto path = util::current_exe_path(nullptr);
-        if (!path) return std::nullopt;
-        return fs::path(std::wstring(path->begin(), path->end()));
-    };
-    env.current_dir = []() -> std::optional<fs::path> {
-        std::error_code ec;
-        auto p = fs::current_path(ec);
-        if (ec) return std::nullopt;
-        return p;
-    };
     env.roaming_app_data = [] { return known_folder(FOLDERID_RoamingAppData); };
     env.local_app_data = [] { return known_folder(FOLDERID_LocalAppData); };
     env.read_file = [elevated](const fs::path& path) { return read_file(path, elevated); };
@@ -98,6 +130,42 @@ Environment system_environment(bool elevated) {
         return write_file(path, bytes, elevated);
     };
     env.replace_file = replace_file;
+    env.move_file_new = move_file_new;
+    return env;
+}
+
+}  // namespace
+
+Environment elevated_environment(const fs::path& executable) {
+    Environment env = common_environment(true);
+    // Resolved once: a junction on the way that is re-pointed later changes nothing.
+    std::shared_ptr<const HeldFolder> held = hold_folder(executable.parent_path());
+    env.executable_path = [held, name = executable.filename()]() -> std::optional<fs::path> {
+        if (!held) return std::nullopt;
+        return held->path / name;
+    };
+    // Whoever started the program chose the working folder.
+    env.current_dir = []() -> std::optional<fs::path> { return std::nullopt; };
+    return env;
+}
+
+Environment system_environment(bool elevated) {
+    if (elevated) {
+        const auto exe = module_path();
+        if (exe && exe->has_parent_path()) return elevated_environment(*exe);
+        Environment env = common_environment(true);
+        env.executable_path = []() -> std::optional<fs::path> { return std::nullopt; };
+        env.current_dir = []() -> std::optional<fs::path> { return std::nullopt; };
+        return env;
+    }
+    Environment env = common_environment(false);
+    env.executable_path = module_path;
+    env.current_dir = []() -> std::optional<fs::path> {
+        std::error_code ec;
+        auto p = fs::current_path(ec);
+        if (ec) return std::nullopt;
+        return p;
+    };
     return env;
 }
 

@@ -118,9 +118,14 @@ Fail read_value(const toml::node& n, bool& out, const std::string& key) {
     return invalid_type(n, "a boolean", key);
 }
 
+// Not a number and infinities (also a finite text too large for 32 bits) are no size, level or
+// opacity anyone chose: refused like any other wrong value.
 Fail read_value(const toml::node& n, float& out, const std::string& key) {
     if (auto f = n.as_floating_point()) {
-        out = nearest_f32(f->get());
+        const float v = nearest_f32(f->get());
+        if (!std::isfinite(v))
+            return error_at(fmt::format("invalid value: {}, expected a finite f32", describe(n)), key, &n);
+        out = v;
         return {};
     }
     if (auto i = n.as_integer()) {
@@ -239,7 +244,11 @@ std::string float_text(float value) {
 class Writer {
 public:
     void member(std::string_view key, bool v) { line(key, v ? "true" : "false"); }
-    void member(std::string_view key, float v) { line(key, float_text(v)); }
+    void member(std::string_view key, float v) {
+        // The reader refuses it: a file holding one would be set aside at the next start.
+        if (!std::isfinite(v)) fail(fmt::format("non-finite value for `{}`", key));
+        line(key, float_text(v));
+    }
     void member(std::string_view key, std::uint32_t v) { line(key, fmt::format("{}", v)); }
     void member(std::string_view key, std::uint64_t v) {
         // TOML integers are signed 64-bit: a larger value could not be read back.

@@ -7,6 +7,7 @@
 #include "sensors/disk/sensor_program.h"
 #include "util/command_line_win32.h"
 #include "util/log.h"
+#include "util/path_trust_win32.h"
 
 #include <filesystem>
 #include <string>
@@ -17,7 +18,7 @@ int main() {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     using namespace vorix::sensors::disk;
     // Before any path is touched: links a standard user planted are not followed.
-    report_file::enable_redirection_trust();
+    vorix::util::enable_redirection_trust();
     // The trace travels inside the report; nothing goes to standard output.
     vorix::log::set_capture([](vorix::log::Level, std::string_view, std::string_view) {});
 

@@ -19,6 +19,7 @@
 #include "ui/font.h"
 #include "util/command_line_win32.h"
 #include "util/log.h"
+#include "util/path_trust_win32.h"
 #include "util/utf16.h"
 
 int main() {
@@ -26,6 +27,9 @@ int main() {
     // folder or the working folder.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     using namespace vorix;
+    // An elevated copy trusts no junction a standard user made, from before its first path on.
+    const bool elevated = sensors::disk::elevation::is_elevated();
+    const bool redirection_trust = elevated && util::enable_redirection_trust();
     app::startup::StartupServices s;
     s.install_logger = [] { return log::install_from_env(); };
     s.args = [] {
@@ -39,9 +43,11 @@ int main() {
     s.start_font_bake = [] { ui::font::start_font_preparation(); };
     s.finish_font_bake = [] { ui::font::finish_font_preparation(); };
     s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
-    s.make_config_store = [] {
-        return config::persistence::ConfigStore(
-            config::persistence::system_environment(sensors::disk::elevation::is_elevated()));
+    s.make_config_store = [elevated, redirection_trust] {
+        if (elevated)
+            log::info(config::persistence::kLogTarget, "Elevated: redirection-trust mitigation {}",
+                      redirection_trust ? "on" : "not available");
+        return config::persistence::ConfigStore(config::persistence::system_environment(elevated));
     };
     s.is_elevated = [] { return sensors::disk::elevation::is_elevated(); };
     s.restart_self_elevated = [] { return sensors::disk::elevation::restart_self_elevated(); };

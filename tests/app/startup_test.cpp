@@ -242,6 +242,45 @@ std::string graphs_on_config() {
 
 }  // namespace
 
+// The window opens with usable numbers, and the configuration holds those same numbers, so the
+// next save writes what is shown.
+TEST(StartupSequence, WindowNumbersFromTheFileAreMadeUsableAndSavedAsShown) {
+    struct Case {
+        const char* what;
+        std::optional<float> x, y;
+        float width, height;
+        std::optional<platform::windows::Vec2> position;
+        platform::windows::Vec2 size;
+    };
+    const Case cases[] = {
+        {"too small", 10.0f, 20.0f, 100.0f, 50.0f, platform::windows::Vec2{10.0f, 20.0f}, {260.0f, 140.0f}},
+        {"no size", std::nullopt, std::nullopt, 0.0f, -100.0f, std::nullopt, {1920.0f, 1080.0f}},
+        {"position out of range", 1e12f, 0.0f, 800.0f, 600.0f, std::nullopt, {800.0f, 600.0f}},
+        {"off every monitor", 5000.0f, 5000.0f, 800.0f, 600.0f, platform::windows::Vec2{3680.0f, 840.0f},
+         {800.0f, 600.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartupRig rig;
+        config::WidgetConfig saved;
+        saved.ping_target = "127.0.0.1";
+        saved.window.x = c.x;
+        saved.window.y = c.y;
+        saved.window.width = c.width;
+        saved.window.height = c.height;
+        rig.dir.write(*config::serialize(saved).value);
+        ASSERT_EQ(rig.run(), 0);
+        ASSERT_TRUE(rig.run_options && rig.created_with);
+        EXPECT_EQ(rig.run_options->outer_position, c.position);
+        EXPECT_EQ(rig.run_options->inner_size, c.size);
+        const config::WindowSettings& w = rig.created_with->config.window;
+        EXPECT_EQ(w.width, c.size.x);
+        EXPECT_EQ(w.height, c.size.y);
+        EXPECT_EQ(w.x, c.position ? std::optional(c.position->x) : std::nullopt);
+        EXPECT_EQ(w.y, c.position ? std::optional(c.position->y) : std::nullopt);
+    }
+}
+
 TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {
     StartupRig rig;
     rig.acquired = false;

@@ -118,7 +118,7 @@ TEST_F(ConfigStoreTest, SavedConfigurationLoadsBack) {
     ConfigStore store(env());
     EXPECT_EQ(store.load_config(), c);
     EXPECT_EQ(logs.back(), "INFO Config loaded successfully from: " + text(file));
-    EXPECT_FALSE(store.unreadable_file().has_value());
+    EXPECT_EQ(store.save_guard(), SaveGuard::Write);
 }
 
 TEST_F(ConfigStoreTest, LegacyFileIsCopiedUnchangedAndKept) {
@@ -201,74 +201,159 @@ TEST_F(ConfigStoreTest, LoadClampsSmartAndDiskIntervalsInMemoryOnly) {
     }
 }
 
-TEST_F(ConfigStoreTest, UnreadableFileIsSetAsideBeforeTheNextSave) {
+TEST_F(ConfigStoreTest, InvalidFileIsSetAsideBeforeTheNextSaveAndKeepsEarlierOnes) {
     struct Case {
         const char* what;
         std::string bytes;
         std::string warning;  // the log line starts with this
     };
-    std::string wrong_type = kCustom;
-    wrong_type.replace(wrong_type.find("auto_start = true"), 17, "auto_start = \"yes\"");
+    const auto with = [](std::string from, std::string to) {
+        std::string t = kCustom;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string read_failed = "WARN Failed to read config file: " + text(file) + ". Using default settings. Error: ";
+    const std::string parse_failed =
+        "WARN Failed to parse config file: " + text(file) + ". Using default settings. Error: ";
     const Case cases[] = {
-        {"not UTF-8", kCustom + "# \xc3\x28\n",
-         "WARN Failed to read config file: " + text(file) +
-             ". Using default settings. Error: stream did not contain valid UTF-8"},
-        {"syntax error", kCustom + "[window\n",
-         "WARN Failed to parse config file: " + text(file) + ". Using default settings. Error: "},
-        {"duplicate key", kCustom + "[smart]\nenabled = true\nenabled = false\n",
-         "WARN Failed to parse config file: " + text(file) + ". Using default settings. Error: "},
+        {"not UTF-8", kCustom + "# \xc3\x28\n", read_failed + "stream did not contain valid UTF-8"},
+        {"syntax error", kCustom + "[window\n", parse_failed},
+        {"duplicate key", kCustom + "[smart]\nenabled = true\nenabled = false\n", parse_failed},
         {"missing table", kCustom.substr(0, kCustom.find("[visible_modules]")),
-         "WARN Failed to parse config file: " + text(file) +
-             ". Using default settings. Error: missing field `visible_modules`"},
-        {"wrong type", wrong_type,
-         "WARN Failed to parse config file: " + text(file) +
-             ". Using default settings. Error: invalid type: string \"yes\", expected a boolean"},
+         parse_failed + "missing field `visible_modules`"},
+        {"wrong type", with("auto_start = true", "auto_start = \"yes\""),
+         parse_failed + "invalid type: string \"yes\", expected a boolean"},
+        {"not a number", with("opacity = 0.5", "opacity = nan"), parse_failed + "invalid value: floating point"},
+        {"infinite", with("width = 800", "width = inf"), parse_failed + "invalid value: floating point"},
+        {"too large for 32 bits", with("width = 800", "width = 1e300"), parse_failed + "invalid value: floating point"},
+        // Only just too large: the size, not the content, is refused.
+        {"over 1 MiB", kCustom + "# " + std::string(kMaxConfigBytes - kCustom.size() - 2, 'x') + "\n",
+         read_failed + "the file is larger than the 1048576 bytes a configuration may have"},
     };
     const fs::path kept = app_dir / "config.toml.invalid";
+    const fs::path kept1 = app_dir / "config.toml.invalid.1";
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(app_dir);
         write_bytes(file, c.bytes);
-        write_bytes(kept, "an older unreadable file");
+        write_bytes(kept, "an older invalid file");
         logs.clear();
 
         ConfigStore store(env());
-        EXPECT_EQ(store.load_config(), WidgetConfig{}) << c.what;
-        ASSERT_EQ(logs.size(), 1u) << c.what;
-        EXPECT_EQ(logs[0].substr(0, c.warning.size()), c.warning) << c.what << ": " << logs[0];
-        EXPECT_EQ(read_bytes(file), c.bytes) << c.what;
-        EXPECT_EQ(store.unreadable_file(), file);
+        EXPECT_EQ(store.load_config(), WidgetConfig{});
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].substr(0, c.warning.size()), c.warning) << logs[0];
+        EXPECT_EQ(read_bytes(file), c.bytes);
+        EXPECT_EQ(store.save_guard(), SaveGuard::SetAside);
 
         WidgetConfig changed;
         changed.window.compact_mode = true;
         store.save_config(changed);
-        EXPECT_EQ(read_bytes(kept), c.bytes) << c.what;
-        EXPECT_EQ(ConfigStore(env()).load_config(), changed) << c.what;
-        EXPECT_EQ(logs[1], "WARN Unreadable config file " + text(file) + " kept as " + text(kept) +
+        EXPECT_EQ(read_bytes(kept), "an older invalid file");
+        EXPECT_EQ(read_bytes(kept1), c.bytes);
+        EXPECT_EQ(ConfigStore(env()).load_config(), changed);
+        ASSERT_EQ(logs.size(), 4u);
+        EXPECT_EQ(logs[1], "WARN Invalid config file " + text(file) + " kept as " + text(kept1) +
                                "; saving current settings in its place");
         EXPECT_EQ(logs[2], "INFO Config saved to " + text(file));
-        EXPECT_FALSE(store.unreadable_file().has_value());
+        EXPECT_EQ(store.save_guard(), SaveGuard::Write);
 
-        // Later saves leave the kept file alone.
+        // Later saves leave the kept files alone.
         store.save_config(WidgetConfig{});
-        EXPECT_EQ(read_bytes(kept), c.bytes) << c.what;
-        EXPECT_EQ(read_bytes(file), default_text()) << c.what;
-        EXPECT_EQ(files_in(app_dir), (std::vector<std::string>{"config.toml", "config.toml.invalid"}));
+        EXPECT_EQ(read_bytes(kept1), c.bytes);
+        EXPECT_EQ(read_bytes(file), default_text());
+        EXPECT_EQ(files_in(app_dir),
+                  (std::vector<std::string>{"config.toml", "config.toml.invalid", "config.toml.invalid.1"}));
+    }
+    // Exactly at the limit is read.
+    fs::remove_all(app_dir);
+    write_bytes(file, kCustom + "#" + std::string(kMaxConfigBytes - kCustom.size() - 2, 'x') + "\n");
+    EXPECT_EQ(ConfigStore(env()).load_config().window.width, 800.0f);
+}
+
+// A file that could not be read at start (held by another program, access denied, a link the
+// elevated program refuses) may hold the user's settings: it is never written over or moved.
+TEST_F(ConfigStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
+    enum class Later { StillLocked, Readable, Invalid, Removed };
+    struct Case {
+        const char* what;
+        Later later;
+        std::string file_after;  // "" : the file as it was
+        SaveGuard guard_after;
+        std::vector<std::string> files_after;
+    };
+    const std::string broken = "[window\n";
+    const Case cases[] = {
+        {"still locked", Later::StillLocked, "", SaveGuard::Unreadable, {"config.toml"}},
+        {"readable again: the file wins", Later::Readable, "", SaveGuard::FileKept, {"config.toml"}},
+        {"readable but invalid", Later::Invalid, "saved", SaveGuard::Write, {"config.toml", "config.toml.invalid"}},
+        {"removed meanwhile", Later::Removed, "saved", SaveGuard::Write, {"config.toml"}},
+    };
+    const std::string sharing = "The process cannot access the file because it is being used by another process.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(app_dir);
+        write_bytes(file, kCustom);
+        logs.clear();
+        auto locked = std::make_shared<bool>(true);
+        Environment e = env();
+        e.read_file = [locked, sharing, real = e.read_file](const fs::path& p) {
+            if (*locked && p.filename() == "config.toml") return Result<std::string>::failure(sharing);
+            return real(p);
+        };
+        ConfigStore store(e);
+        EXPECT_EQ(store.load_config(), WidgetConfig{});
+        EXPECT_EQ(logs, (std::vector<std::string>{
+                            "WARN Failed to read config file: " + text(file) + ". Using default settings. Error: " +
+                                sharing,
+                            "WARN Config file " + text(file) +
+                                " is left as it is: nothing is saved over it until it can be read"}));
+        EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
+
+        // Saves while it stays unreadable: nothing written, one warning for all of them.
+        WidgetConfig session;  // the defaults, public ping target included, plus a change
+        session.window.compact_mode = true;
+        store.save_config(session);
+        store.save_config(session);
+        EXPECT_EQ(read_bytes(file), kCustom);
+        ASSERT_EQ(logs.size(), 3u);
+        EXPECT_EQ(logs[2], "WARN Config not saved: " + text(file) + " still cannot be read: " + sharing);
+
+        if (c.later == Later::Invalid) write_bytes(file, broken);
+        if (c.later == Later::Removed) fs::remove(file);
+        if (c.later != Later::StillLocked) *locked = false;
+        store.save_config(session);
+        store.save_config(session);
+        EXPECT_EQ(store.save_guard(), c.guard_after);
+        EXPECT_EQ(files_in(app_dir), c.files_after);
+        if (c.later == Later::Readable)
+            EXPECT_EQ(logs.back(), "WARN Config file " + text(file) +
+                                       " can be read now and keeps its settings for the next start; the settings "
+                                       "of this run are not saved");
+        if (c.file_after.empty()) {
+            EXPECT_EQ(read_bytes(file), kCustom);
+            EXPECT_EQ(ConfigStore(env()).load_config().ping_target, "127.0.0.1");
+        } else {
+            EXPECT_EQ(ConfigStore(env()).load_config(), session);
+        }
+        if (c.later == Later::Invalid) EXPECT_EQ(read_bytes(app_dir / "config.toml.invalid"), broken);
     }
 }
 
-TEST_F(ConfigStoreTest, SaveWaitsWhileTheUnreadableFileCannotBeMoved) {
+TEST_F(ConfigStoreTest, SaveWaitsWhileTheInvalidFileCannotBeMoved) {
     const std::string bad = "not = [toml";
     write_bytes(file, bad);
     auto refuse = std::make_shared<bool>(true);
     Environment e = env();
-    e.replace_file = [refuse, real = e.replace_file](const fs::path& from, const fs::path& to) {
-        if (*refuse && to.extension() == ".invalid") return std::optional<std::string>("sharing violation");
+    e.move_file_new = [refuse, real = e.move_file_new](const fs::path& from, const fs::path& to) {
+        if (*refuse) return std::optional<std::string>("sharing violation");
         return real(from, to);
     };
     ConfigStore store(e);
     store.load_config();
     logs.clear();
     store.save_config(WidgetConfig{});
-    EXPECT_EQ(logs, (std::vector<std::string>{"ERROR Failed to move unreadable config file " + text(file) + " to " +
+    EXPECT_EQ(logs, (std::vector<std::string>{"ERROR Failed to move invalid config file " + text(file) + " to " +
                                               text(app_dir / "config.toml.invalid") +
                                               ": sharing violation. Config not saved."}));
     EXPECT_EQ(read_bytes(file), bad);
@@ -280,7 +365,7 @@ TEST_F(ConfigStoreTest, SaveWaitsWhileTheUnreadableFileCannotBeMoved) {
     EXPECT_EQ(read_bytes(file), default_text());
 }
 
-TEST_F(ConfigStoreTest, UnreadableFileRemovedMeanwhileIsNoObstacle) {
+TEST_F(ConfigStoreTest, InvalidFileRemovedMeanwhileIsNoObstacle) {
     write_bytes(file, "[window");
     ConfigStore store(env());
     store.load_config();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "config/persistence.h"
+#include "support/module_path_win32.h"
+#include "util/handle_win32.h"
 #include "util/log.h"
 
 #include <string>
@@ -26,6 +28,9 @@ bool file_exists(const fs::path& p) {
     const DWORD attributes = GetFileAttributesW(p.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// A directory link goes with RemoveDirectoryW on Windows; Wine keeps it as a file.
+bool remove_link(const fs::path& link) { return RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str()); }
 
 class WindowsConfigStore : public ::testing::Test {
 protected:
@@ -110,7 +115,7 @@ TEST_F(WindowsConfigStore, LegacyMigrationAndSetAsideOnWindowsPaths) {
     EXPECT_EQ(store.load_config(), WidgetConfig{});
     const fs::path file = app_dir / L"config.toml";
     ASSERT_TRUE(file_exists(file));
-    EXPECT_EQ(store.unreadable_file(), file);
+    EXPECT_EQ(store.save_guard(), SaveGuard::SetAside);
 
     store.save_config(WidgetConfig{});
     const auto kept = e.read_file(app_dir / L"config.toml.invalid");
@@ -141,6 +146,56 @@ TEST_F(WindowsConfigStore, ElevatedFileOperationsFollowNoLink) {
     ASSERT_FALSE(elevated.write_file(linked_temp, "written").has_value());
     EXPECT_EQ(*elevated.read_file(linked_temp).value, "written");
     EXPECT_EQ(*user.read_file(victim).value, "secret");
+
+    // The refused link is a file that could not be read, not an invalid one: neither moved
+    // aside nor written over.
+    ASSERT_TRUE(DeleteFileW(linked_temp.c_str()));
+    Environment store_env = elevated_environment(app_dir / L"vorix_system_monitor.exe");
+    ConfigStore store(store_env);
+    EXPECT_EQ(store.load_config(), WidgetConfig{});
+    EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
+    store.save_config(WidgetConfig{});
+    EXPECT_EQ(*user.read_file(victim).value, "secret");
+    EXPECT_EQ(*user.read_file(linked).value, "secret");
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.invalid"));
+}
+
+// The elevated program's folder is resolved once, at start: a link on the way that is re-pointed
+// afterwards does not move its saves; a folder that cannot be opened gives no configuration
+// folder at all, so nothing is written anywhere else (the working folder included).
+TEST_F(WindowsConfigStore, ElevatedProgramSavesThroughTheFolderResolvedAtStart) {
+    const fs::path real = root / L"本物";
+    const fs::path other = root / L"別物";
+    const fs::path link = root / L"入口";
+    fs::create_directories(real);
+    fs::create_directories(other);
+    WidgetConfig c;
+    c.ping_target = "127.0.0.1";
+    {
+        ConfigStore store(elevated_environment(real / L"vorix_system_monitor.exe"));
+        const auto dir = store.config_dir();
+        ASSERT_TRUE(dir.has_value()) << (logs.empty() ? "" : logs.back());
+        EXPECT_EQ(dir->wstring().rfind(L"\\\\?\\", 0), 0u) << dir->wstring();
+        EXPECT_EQ(dir->filename(), real.filename());
+        store.save_config(c);
+        EXPECT_TRUE(file_exists(real / L"config.toml"));
+    }
+    ConfigStore none(elevated_environment(root / L"ない" / L"vorix_system_monitor.exe"));
+    EXPECT_FALSE(none.config_dir().has_value());
+
+    // Wine reports directory links made but makes none.
+    if (!CreateSymbolicLinkW(link.c_str(), real.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no directory links here";
+    ASSERT_TRUE(DeleteFileW((real / L"config.toml").c_str()));
+    ConfigStore store(elevated_environment(link / L"vorix_system_monitor.exe"));
+    ASSERT_EQ(store.config_dir()->filename(), real.filename());
+    ASSERT_TRUE(remove_link(link)) << GetLastError();
+    ASSERT_TRUE(CreateSymbolicLinkW(link.c_str(), other.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY));
+    store.save_config(c);
+    EXPECT_TRUE(file_exists(real / L"config.toml"));
+    EXPECT_FALSE(file_exists(other / L"config.toml"));
+    remove_link(link);
 }
 
 TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
@@ -152,4 +207,55 @@ TEST_F(WindowsConfigStore, FileErrorsCarryTheSystemMessage) {
     const auto blocked = e.write_file(app_dir / L"config.toml", "x");
     ASSERT_TRUE(blocked.has_value());
     EXPECT_NE(blocked->find("(os error "), std::string::npos) << *blocked;
+}
+
+// Another program holds config.toml open without sharing when the program starts and lets it
+// go later: the file comes through a run with saves byte for byte.
+TEST_F(WindowsConfigStore, FileHeldByAnotherProgramAtStartSurvivesTheRun) {
+    fs::create_directories(app_dir);
+    const fs::path file = app_dir / L"config.toml";
+    WidgetConfig mine;
+    mine.ping_target = "127.0.0.1";
+    mine.window.opacity = 0.4f;
+    mine.monitored_disks = {"D:\\"};
+    ConfigStore(env()).save_config(mine);
+    const Environment e = env();
+    const std::string original = *e.read_file(file).value;
+
+    const std::wstring name = L"vorix_config_hold_" + std::to_wstring(GetCurrentProcessId());
+    const vorix::util::KernelHandle held(CreateEventW(nullptr, TRUE, FALSE, (name + L"_held").c_str()));
+    const vorix::util::KernelHandle release(CreateEventW(nullptr, TRUE, FALSE, (name + L"_release").c_str()));
+    ASSERT_TRUE(held && release);
+    const std::wstring child = vorix::testing::test_child_path();
+    std::wstring line = L"\"" + child + L"\" hold \"" + file.wstring() + L"\" " + name;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(child.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+    const vorix::util::KernelHandle process(info.hProcess);
+    CloseHandle(info.hThread);
+    const HANDLE either[] = {held.get(), process.get()};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 30000), WAIT_OBJECT_0) << "the child could not hold the file";
+
+    ConfigStore store(env());
+    WidgetConfig session = store.load_config();
+    EXPECT_EQ(session, WidgetConfig{});
+    EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
+    session.window.compact_mode = true;
+    store.save_config(session);  // the periodic save while it is held
+
+    SetEvent(release.get());
+    ASSERT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u);
+    store.save_config(session);  // the next one, and the one on quitting
+    store.save_config(session);
+    EXPECT_EQ(store.save_guard(), SaveGuard::FileKept);
+
+    EXPECT_EQ(*e.read_file(file).value, original);
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.invalid"));
+    EXPECT_FALSE(file_exists(app_dir / L"config.toml.tmp"));
+    EXPECT_EQ(ConfigStore(env()).load_config(), mine);
 }

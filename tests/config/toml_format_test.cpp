@@ -237,11 +237,11 @@ TEST(ConfigFormat, AcceptedValueForms) {
     // Thresholds keep the nearest 32-bit float.
     const auto a = read_ok(replaced(replaced(replaced(m, "cpu_temp_warning = 80.0", "cpu_temp_warning = 80"),
                                              "gpu_temp_warning = 75.0", "gpu_temp_warning = 72.3"),
-                                    "battery_low_pct = 20.0", "battery_low_pct = 1e300"))
+                                    "battery_low_pct = 20.0", "battery_low_pct = 3.4028235e38"))
                        .alert_thresholds;
     EXPECT_EQ(a.cpu_temp_warning, 80.0f);
     EXPECT_EQ(a.gpu_temp_warning, 72.3f);
-    EXPECT_EQ(a.battery_low_pct, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(a.battery_low_pct, std::numeric_limits<float>::max());
     EXPECT_NE(write_ok(WidgetConfig{.alert_thresholds = a}).find("\ngpu_temp_warning = 72.30000305175781\n"),
               std::string::npos);
 
@@ -308,14 +308,38 @@ TEST(ConfigFormat, RoundTripKeepsEveryValue) {
     EXPECT_EQ(write_ok(read_ok(text)), text);
     EXPECT_NE(text.find("    'say \"hi\"',\n"), std::string::npos) << text;
 
-    WidgetConfig odd;
-    odd.alert_thresholds.cpu_temp_warning = std::numeric_limits<float>::quiet_NaN();
-    odd.alert_thresholds.gpu_temp_warning = -std::numeric_limits<float>::infinity();
-    const std::string odd_text = write_ok(odd);
-    EXPECT_NE(odd_text.find("cpu_temp_warning = nan\n"), std::string::npos);
-    const auto back = read_ok(odd_text).alert_thresholds;
-    EXPECT_TRUE(std::isnan(back.cpu_temp_warning));
-    EXPECT_EQ(back.gpu_temp_warning, -std::numeric_limits<float>::infinity());
+}
+
+// Not a number and the infinities are no value anyone chose: refused when read (also a number
+// too large for 32 bits), and not written, since the next start would refuse the whole file.
+TEST(ConfigFormat, NonFiniteNumbersAreRefused) {
+    const std::string m = minimal();
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"width = 1920.0", "width = nan", "NaN`"},
+        {"height = 1080.0", "height = -inf", "-inf`"},
+        {"opacity = 0.7", "opacity = +inf", "inf`"},
+        {"width = 1920.0", "width = 1e300", "1000000000"},
+        {"height = 1080.0", "height = -3.5e38", "-350000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto r = deserialize(replaced(m, c.from, c.to));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error.rfind(std::string("invalid value: floating point `") + c.found, 0), 0u) << r.error;
+        EXPECT_NE(r.error.find("`, expected a finite f32 for key `window."), std::string::npos) << r.error;
+    }
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        WidgetConfig c;
+        c.alert_thresholds.cpu_temp_warning = bad;
+        const auto w = serialize(c);
+        ASSERT_FALSE(w.ok());
+        EXPECT_NE(w.error.find("cpu_temp_warning"), std::string::npos) << w.error;
+    }
 }
 
 TEST(ConfigFormat, ValuesWithoutTomlFormFailToWrite) {

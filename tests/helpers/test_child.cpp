@@ -6,6 +6,8 @@
 //   args A B ...     each argument on its own line, as received
 //   orphan MS PATH   start PATH sleep MS with our output handles, then exit 0 at once
 //   env              the working folder, then each environment entry, one per line
+//   hold PATH NAME   open PATH without sharing, set the event NAME_held, and keep the file open
+//                    until the event NAME_release is set
 #include <windows.h>
 
 #include <cstdio>
@@ -48,6 +50,19 @@ int wmain(int argc, wchar_t** argv) {
         for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) print(entry);
         FreeEnvironmentStringsW(block);
         return 0;
+    }
+    if (mode == L"hold" && argc >= 4) {
+        HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return 3;
+        const std::wstring name = argv[3];
+        HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, (name + L"_held").c_str());
+        HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, (name + L"_release").c_str());
+        if (held) SetEvent(held);
+        const DWORD waited = release ? WaitForSingleObject(release, 60000) : WAIT_FAILED;
+        CloseHandle(file);
+        if (held) CloseHandle(held);
+        if (release) CloseHandle(release);
+        return waited == WAIT_OBJECT_0 ? 0 : 4;
     }
     if (mode == L"args") {
         for (int i = 2; i < argc; ++i) {

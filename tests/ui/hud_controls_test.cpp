@@ -108,19 +108,25 @@ TEST_F(SettingsPanel, AutoStartSwitchCallsTheSetterOncePerChange) {
     EXPECT_EQ(rig.auto_start_calls, (std::vector<bool>{true, false}));
 }
 
-TEST_F(SettingsPanel, AutoStartFailureIsLoggedAndTheSwitchGoesBackOff) {
-    vorix::testing::LogLines log;
-    rig.auto_start_error = "Failed to open registry key: WIN32_ERROR(5)";
-    rig.click("Windows Auto Start");
-    EXPECT_EQ(rig.auto_start_calls, std::vector<bool>{true});
-    EXPECT_FALSE(rig.state.config.auto_start);
-    std::vector<std::string> warnings;
-    for (const auto& e : log.lines())
-        if (e.level == vorix::log::Level::Warn && e.target == hud::kSettingsLogTarget) warnings.push_back(e.message);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("WIN32_ERROR(5)"), std::string::npos);
-    rig.draw();
-    EXPECT_EQ(rig.ui.recorder().find_text("Windows Auto Start")->kind, tk::RecordKind::CheckBox);
+TEST_F(SettingsPanel, AutoStartFailureIsLoggedAndTheSwitchKeepsWhatWindowsDoes) {
+    for (const bool was_on : {false, true}) {
+        SCOPED_TRACE(was_on ? "switching off" : "switching on");
+        vorix::testing::LogLines log;
+        rig.auto_start_calls.clear();
+        rig.state.config.auto_start = was_on;
+        rig.auto_start_error = "Registry operation failed: WIN32_ERROR(5)";
+        rig.click("Windows Auto Start");
+        EXPECT_EQ(rig.auto_start_calls, std::vector<bool>{!was_on});
+        EXPECT_EQ(rig.state.config.auto_start, was_on);
+        std::vector<std::string> warnings;
+        for (const auto& e : log.lines())
+            if (e.level == vorix::log::Level::Warn && e.target == hud::kSettingsLogTarget)
+                warnings.push_back(e.message);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("WIN32_ERROR(5)"), std::string::npos);
+        rig.draw();
+        EXPECT_EQ(rig.ui.recorder().find_text("Windows Auto Start")->kind, tk::RecordKind::CheckBox);
+    }
 }
 
 TEST_F(SettingsPanel, TransparencySliderAtItsLeftEndStoresTheMinimum) {

@@ -18,7 +18,7 @@ std::u16string run_command(std::u16string_view exe_path) {
 AutoStartResult set_auto_start_with(bool enable, const RunKeyApi& api) {
     if (const std::uint32_t error = api.open(); error != 0)
         return fmt::format("Failed to open registry key: {}", util::win32_error_text(error));
-    std::uint32_t write_error = 0;
+    std::uint32_t write_error = 0;  // of the write or the removal
     if (enable) {
         std::string path_error;
         const auto path = api.exe_path(path_error);
@@ -28,10 +28,12 @@ AutoStartResult set_auto_start_with(bool enable, const RunKeyApi& api) {
         }
         write_error = api.set_value(run_command(*path));
     } else {
-        api.delete_value();
+        constexpr std::uint32_t kNotFound = 2;  // ERROR_FILE_NOT_FOUND
+        write_error = api.delete_value();
+        if (write_error == kNotFound) write_error = 0;
     }
     api.close();
-    if (enable && write_error != 0)
+    if (write_error != 0)
         return fmt::format("Registry operation failed: {}", util::win32_error_text(write_error));
     return std::nullopt;
 }

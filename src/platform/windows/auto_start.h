@@ -28,12 +28,14 @@ struct RunKeyApi {
     std::function<std::optional<std::u16string>(std::string& error)> exe_path;
     // Writes REG_SZ data under the value name: 0 or the Win32 error code.
     std::function<std::uint32_t(std::u16string_view data)> set_value;
-    std::function<void()> delete_value;  // a missing value is not an error
+    // Removes the value: 0 or the Win32 error code (ERROR_FILE_NOT_FOUND when there is none).
+    std::function<std::uint32_t()> delete_value;
     std::function<void()> close;
 };
 
 // enable: write the quoted executable path (an existing value is overwritten);
-// otherwise remove the value. Logs nothing.
+// otherwise remove the value, where a value that is not there is removed already. A failed
+// write or removal is an error: Windows then does what it did before. Logs nothing.
 AutoStartResult set_auto_start_with(bool enable, const RunKeyApi& api);
 
 #if defined(_WIN32)

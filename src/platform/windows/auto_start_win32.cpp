@@ -33,7 +33,9 @@ RunKeyApi system_run_key_api() {
         return static_cast<std::uint32_t>(RegSetValueExW(key->get(), wide(kValueName).c_str(), 0, REG_SZ,
                                                          reinterpret_cast<const BYTE*>(text.c_str()), bytes));
     };
-    api.delete_value = [key] { RegDeleteValueW(key->get(), wide(kValueName).c_str()); };
+    api.delete_value = [key] {
+        return static_cast<std::uint32_t>(RegDeleteValueW(key->get(), wide(kValueName).c_str()));
+    };
     api.close = [key] { key->reset(); };
     return api;
 }

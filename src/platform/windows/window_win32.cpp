@@ -8,7 +8,9 @@
 // [x] message loop with frame pacing; mouse, key, text and hot-key input queued one transition
 //     per frame for Dear ImGui 1.86
 // [x] frame commands: close and cancel close, show/hide, focus, move, inner size, drag, repaint
-// [x] minimum inner size, layered-window opacity when click-through sets WS_EX_LAYERED
+// [x] minimum inner size at creation, on resize commands and on the user's resizing; sizes and
+//     positions that are no numbers or out of range are not used
+// [x] layered-window opacity when click-through sets WS_EX_LAYERED
 // [x] textures registered by name through the running back end
 // [ ] resizing on WM_DPICHANGED: sizes stay in pixels on another monitor
 // [ ] IME composition window, clipboard, gamepads, touch and pen input
@@ -29,6 +31,7 @@
 #include "platform/windows/frame_pacing.h"
 #include "platform/windows/icon.h"
 #include "platform/windows/window.h"
+#include "platform/windows/window_geometry.h"
 #include "platform/windows/window_input.h"
 #include "renderer/backend_win32.h"
 #include "util/utf16_win32.h"
@@ -114,8 +117,8 @@ Styles styles_for(const NativeOptions& options, bool no_redirection) {
 }
 
 // Outer size for a client area of `inner` with the window's current styles.
-SIZE outer_size_for(HWND hwnd, Vec2 inner) {
-    RECT r{0, 0, static_cast<LONG>(inner.x), static_cast<LONG>(inner.y)};
+SIZE outer_size_for(HWND hwnd, geometry::Extent inner) {
+    RECT r{0, 0, inner.width, inner.height};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
     return {r.right - r.left, r.bottom - r.top};
@@ -210,6 +213,9 @@ public:
     Shell(std::string_view app_name, NativeOptions options)
         : class_name_(widen(app_name.empty() ? std::string_view("vorix_window") : app_name)),
           options_(std::move(options)),
+          min_size_(options_.min_inner_size
+                        ? geometry::usable_size(options_.min_inner_size->x, options_.min_inner_size->y, {1, 1}, {1, 1})
+                        : geometry::Extent{1, 1}),
           textures_(backend_raw_) {}
 
     ~Shell() { teardown(); }
@@ -270,15 +276,25 @@ private:
         return {};
     }
 
+    // Never below the minimum, never from a number that is no size.
+    geometry::Extent usable_inner_size(Vec2 size, geometry::Extent fallback) const {
+        return geometry::usable_size(size.x, size.y, min_size_, fallback);
+    }
+
     std::string create_window(bool no_redirection) {
         const Styles s = styles_for(options_, no_redirection);
-        RECT r{0, 0, static_cast<LONG>(std::max(options_.inner_size.x, 1.0f)),
-               static_cast<LONG>(std::max(options_.inner_size.y, 1.0f))};
+        const NativeOptions defaults;
+        const geometry::Extent inner = usable_inner_size(
+            options_.inner_size, {static_cast<std::int32_t>(defaults.inner_size.x),
+                                  static_cast<std::int32_t>(defaults.inner_size.y)});
+        RECT r{0, 0, inner.width, inner.height};
         AdjustWindowRectEx(&r, s.style, FALSE, s.ex_style);
         int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
         if (options_.outer_position) {
-            x = static_cast<int>(options_.outer_position->x);
-            y = static_cast<int>(options_.outer_position->y);
+            if (const auto p = geometry::usable_position(options_.outer_position->x, options_.outer_position->y)) {
+                x = p->x;
+                y = p->y;
+            }
         }
         const std::wstring title = widen(options_.title);
         hwnd_ = CreateWindowExW(s.ex_style, class_name_.c_str(), title.c_str(), s.style, x, y, r.right - r.left,
@@ -442,11 +458,17 @@ private:
             if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
             SetForegroundWindow(hwnd_);
         }
-        if (c.position)
-            SetWindowPos(hwnd_, nullptr, static_cast<int>(c.position->x), static_cast<int>(c.position->y), 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.position) {
+            if (const auto p = geometry::usable_position(c.position->x, c.position->y))
+                SetWindowPos(hwnd_, nullptr, p->x, p->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         if (c.inner_size) {
-            const SIZE outer = outer_size_for(hwnd_, *c.inner_size);
+            // A size that is no size keeps the current one.
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            const geometry::Extent inner =
+                usable_inner_size(*c.inner_size, {client.right - client.left, client.bottom - client.top});
+            const SIZE outer = outer_size_for(hwnd_, inner);
             SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (c.drag && (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000)) {
@@ -506,6 +528,7 @@ private:
 
     std::wstring class_name_;
     NativeOptions options_;
+    geometry::Extent min_size_;
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
     std::unique_ptr<renderer::RenderBackend> backend_;
@@ -584,7 +607,7 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
             return 1;
         case WM_GETMINMAXINFO:
             if (options_.min_inner_size) {
-                const SIZE outer = outer_size_for(hwnd_, *options_.min_inner_size);
+                const SIZE outer = outer_size_for(hwnd_, min_size_);
                 auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
                 info->ptMinTrackSize.x = outer.cx;
                 info->ptMinTrackSize.y = outer.cy;

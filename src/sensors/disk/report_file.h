@@ -23,10 +23,6 @@ std::optional<std::filesystem::path> temp_folder();
 // zeph_disk_health.json in temp_folder().
 std::optional<std::filesystem::path> default_report_path();
 
-// Asks Windows not to follow junctions that a standard user created (where the system has
-// the redirection-trust mitigation). Returns whether it was turned on.
-bool enable_redirection_trust();
-
 // Writes `text` as a new file at `path`, which must lie directly inside temp_folder(). An old
 // file there is removed first, unless it is a link or has further hard links: then nothing is
 // written. Nothing on success, else the reason.

@@ -1,6 +1,7 @@
 #include "sensors/disk/report_file.h"
 
 #include "util/handle_win32.h"
+#include "util/path_trust_win32.h"
 
 #include <windows.h>
 
@@ -10,6 +11,7 @@ namespace vorix::sensors::disk::report_file {
 namespace {
 
 using ScopedHandle = util::KernelHandle;
+using util::final_path;
 
 std::u16string to_u16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -47,20 +49,6 @@ std::optional<std::wstring> comparable_path(const std::wstring& path) {
     return out + full->substr(sep + 1);
 }
 
-std::optional<std::wstring> final_path(HANDLE h) {
-    std::wstring out(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD size = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), 0);
-        if (size == 0) return std::nullopt;
-        if (size < out.size()) {
-            out.resize(size);
-            return out;
-        }
-        out.assign(size + 1, L'\0');
-    }
-    return std::nullopt;
-}
-
 std::string last_error_text() { return util::system_error_text(GetLastError()); }
 
 // Marks the file for deletion when its handle closes.
@@ -88,16 +76,6 @@ std::optional<std::filesystem::path> default_report_path() {
     auto folder = temp_folder();
     if (!folder) return std::nullopt;
     return *folder / std::filesystem::path(std::u8string(kReportFileName.begin(), kReportFileName.end()));
-}
-
-bool enable_redirection_trust() {
-    using SetPolicyFn = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
-    const auto set_policy = reinterpret_cast<SetPolicyFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetProcessMitigationPolicy")));
-    if (!set_policy) return false;
-    PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY policy{};
-    policy.EnforceRedirectionTrust = 1;
-    return set_policy(ProcessRedirectionTrustPolicy, &policy, sizeof(policy)) != 0;
 }
 
 std::optional<std::string> write_report_file(const std::filesystem::path& path, std::string_view text) {

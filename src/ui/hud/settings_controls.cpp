@@ -77,7 +77,8 @@ void auto_start_checkbox(bool& auto_start, HudLayout variant) {
     if (!services.set_auto_start) return;
     if (auto error = services.set_auto_start(copy)) {
         log::warn(kSettingsLogTarget, "Failed to {} Windows auto start: {}", copy ? "enable" : "disable", *error);
-        if (copy) auto_start = false;
+        // The switch shows what Windows will do: unchanged.
+        auto_start = !copy;
     }
 }
 

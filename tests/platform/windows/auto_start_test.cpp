@@ -16,6 +16,7 @@ struct FakeRunKey {
     std::uint32_t open_error = 0;
     std::optional<std::u16string> exe = u"C:\\Program Files\\Vorix\\vorix_system_monitor.exe";
     std::uint32_t write_error = 0;
+    std::uint32_t delete_error = 0;
     std::vector<std::string> calls;
     std::vector<std::u16string> written;
 
@@ -32,7 +33,10 @@ struct FakeRunKey {
             written.emplace_back(data);
             return write_error;
         };
-        a.delete_value = [this] { calls.push_back("delete"); };
+        a.delete_value = [this] {
+            calls.push_back("delete");
+            return delete_error;
+        };
         a.close = [this] { calls.push_back("close"); };
         return a;
     }
@@ -48,7 +52,7 @@ TEST(AutoStart, StepsAndErrorTexts) {
         bool enable;
         std::uint32_t open_error;
         bool exe_found;
-        std::uint32_t write_error;
+        std::uint32_t write_error;  // of the write, or of the removal when disabling
         std::optional<std::string> result;
         Calls calls;
     };
@@ -60,13 +64,16 @@ TEST(AutoStart, StepsAndErrorTexts) {
         {"path unknown", true, 0, false, 0, "The path could not be had (0x80070005)", {"open", "exe_path", "close"}},
         {"write fails", true, 0, true, 5, "Registry operation failed: WIN32_ERROR(5)",
          {"open", "exe_path", "set", "close"}},
+        // Windows would still start the program: the switch-off has failed.
+        {"removal fails", false, 0, true, 5, "Registry operation failed: WIN32_ERROR(5)", {"open", "delete", "close"}},
+        {"no value to remove", false, 0, true, 2, std::nullopt, {"open", "delete", "close"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakeRunKey fake;
         fake.open_error = c.open_error;
         if (!c.exe_found) fake.exe.reset();
-        fake.write_error = c.write_error;
+        (c.enable ? fake.write_error : fake.delete_error) = c.write_error;
         vorix::testing::LogLines log;
         EXPECT_EQ(set_auto_start_with(c.enable, fake.api()), c.result);
         EXPECT_EQ(fake.calls, c.calls);

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <imgui.h>
 
 #include <atomic>
@@ -352,6 +354,50 @@ TEST(WindowShell, CommandsTakeEffectAfterTheFrame) {
     EXPECT_EQ(screen, (ScreenRect{{0.0f, 0.0f}, {300.0f, 180.0f}}));
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(shown_again);
+}
+
+// The minimum holds at creation and for every resize command, and numbers that are no size or
+// position are not used: the window never shrinks to a dot nobody can reach.
+TEST(WindowShell, SizesBelowTheMinimumAndUnusableNumbersAreNotApplied) {
+    NativeOptions options = small_window();
+    options.inner_size = {100.0f, 50.0f};
+    options.min_inner_size = Vec2{260.0f, 140.0f};
+    options.outer_position = Vec2{1e12f, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<SIZE> sizes;
+    RECT before{}, after{};
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const Outcome outcome = run_scripted(options, [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        sizes.push_back({client.right, client.bottom});
+        switch (n) {
+            case 1: frame.set_inner_size({0.0f, -100.0f}); break;
+            case 2: frame.set_inner_size({400.0f, 300.0f}); break;
+            case 3:
+                GetWindowRect(hwnd, &before);
+                frame.set_inner_size({nan, std::numeric_limits<float>::infinity()});
+                frame.set_outer_position({1e12f, 5.0f});
+                break;
+            case 4:
+                GetWindowRect(hwnd, &after);
+                frame.close();
+                break;
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    ASSERT_EQ(sizes.size(), 4u);
+    EXPECT_EQ(sizes[0].cx, 260);  // created at the minimum
+    EXPECT_EQ(sizes[0].cy, 140);
+    EXPECT_EQ(sizes[1].cx, 260);  // 0 x -100 asked
+    EXPECT_EQ(sizes[1].cy, 140);
+    EXPECT_EQ(sizes[2].cx, 400);
+    EXPECT_EQ(sizes[2].cy, 300);
+    EXPECT_EQ(sizes[3].cx, 400);  // not a number, infinite: kept
+    EXPECT_EQ(sizes[3].cy, 300);
+    EXPECT_EQ(after.left, before.left);  // a move out of range is not made
+    EXPECT_EQ(after.top, before.top);
 }
 
 TEST(WindowShell, ALayeredWindowStaysVisible) {

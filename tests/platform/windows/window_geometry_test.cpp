@@ -1,0 +1,84 @@
+// The main window's numbers made usable, whatever config.toml, the setup screen or a resize
+// command hands over.
+#include "platform/windows/window_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vorix::platform::windows::geometry;
+using vorix::display::enumeration::MonitorRect;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr Extent kMinimum{260, 140};
+constexpr Extent kDefault{1920, 1080};
+
+// Work areas: the primary monitor above its task bar, one to its right, one to its left and lower.
+const std::vector<MonitorRect> kAreas = {
+    {0, 0, 1920, 1040}, {1920, 0, 1280, 1024}, {-1280, 200, 1280, 984}};
+
+}  // namespace
+
+TEST(WindowGeometry, PlacementTable) {
+    struct Case {
+        const char* what;
+        std::optional<float> x, y;
+        float width, height;
+        Placement want;
+    };
+    const Case cases[] = {
+        {"as saved", 100.0f, 50.0f, 800.0f, 600.0f, {Point{100, 50}, {800, 600}}},
+        {"rounded to pixels", 100.4f, 49.6f, 799.5f, 600.2f, {Point{100, 50}, {800, 600}}},
+        {"below the minimum", 100.0f, 50.0f, 100.0f, 50.0f, {Point{100, 50}, {260, 140}}},
+        {"zero and negative", 100.0f, 50.0f, 0.0f, -100.0f, {Point{100, 50}, {1920, 1080}}},
+        {"not a number", 100.0f, 50.0f, 800.0f, kNaN, {Point{100, 50}, {800, 1080}}},
+        {"infinite", 100.0f, 50.0f, kInf, -kInf, {Point{100, 50}, {1920, 1080}}},
+        {"largest side kept", 0.0f, 0.0f, 16384.0f, 600.0f, {Point{0, 0}, {16384, 600}}},
+        {"huge", 0.0f, 0.0f, 16385.0f, 1e30f, {Point{0, 0}, {1920, 1080}}},
+        {"position far out of range", 1e12f, 0.0f, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
+        {"position not a number", 100.0f, kNaN, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
+        {"position infinite", -kInf, 100.0f, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
+        {"only x saved", 100.0f, std::nullopt, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
+        {"nothing saved", std::nullopt, std::nullopt, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
+        // Off every monitor: onto the nearest, as much of the window as fits.
+        {"far right and below", 5000.0f, 5000.0f, 800.0f, 600.0f, {Point{2400, 424}, {800, 600}}},
+        {"far left", -3000.0f, 300.0f, 800.0f, 600.0f, {Point{-1280, 300}, {800, 600}}},
+        {"title bar above the top", 100.0f, -20.0f, 800.0f, 600.0f, {Point{100, 0}, {800, 600}}},
+        {"title bar under the task bar", 100.0f, 1020.0f, 800.0f, 600.0f, {Point{100, 440}, {800, 600}}},
+        {"in the gap below the right monitor", 2000.0f, 1030.0f, 800.0f, 600.0f, {Point{2000, 424}, {800, 600}}},
+        {"only 50 px of the title bar on a monitor", 3150.0f, 100.0f, 800.0f, 600.0f, {Point{2400, 100}, {800, 600}}},
+        {"larger than the monitor: its corner", 5000.0f, 5000.0f, 3000.0f, 2000.0f, {Point{1920, 0}, {3000, 2000}}},
+        // On a monitor already: kept, also across two monitors and left of the primary one.
+        {"across two monitors", 1500.0f, 100.0f, 800.0f, 600.0f, {Point{1500, 100}, {800, 600}}},
+        {"left monitor", -1000.0f, 300.0f, 800.0f, 600.0f, {Point{-1000, 300}, {800, 600}}},
+        {"100 px of the title bar left", -700.0f, 0.0f, 800.0f, 600.0f, {Point{-700, 0}, {800, 600}}},
+        {"minimum size half off the right edge", 3070.0f, 0.0f, 100.0f, 50.0f, {Point{3070, 0}, {260, 140}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(usable_placement(c.x, c.y, c.width, c.height, kAreas, kMinimum, kDefault), c.want);
+    }
+}
+
+TEST(WindowGeometry, WithoutMonitorsNoPositionIsGiven) {
+    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {}, kMinimum, kDefault),
+              (Placement{std::nullopt, {800, 600}}));
+    // An empty work area is no monitor either.
+    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {{0, 0, 0, 0}}, kMinimum, kDefault),
+              (Placement{std::nullopt, {800, 600}}));
+}
+
+// The window shell's use: a resize command keeps the current size for a side that is no size,
+// and never goes below the minimum; a move that is no position is not made.
+TEST(WindowGeometry, ResizeCommandsAndMoves) {
+    EXPECT_EQ(usable_size(300.0f, 140.0f, kMinimum, {1000, 700}), (Extent{300, 140}));
+    EXPECT_EQ(usable_size(kNaN, 50.0f, kMinimum, {1000, 700}), (Extent{1000, 140}));
+    EXPECT_EQ(usable_size(kNaN, kNaN, {0, 0}, {0, 0}), (Extent{1, 1}));  // never an empty window
+    EXPECT_EQ(usable_position(-32767.0f, 32767.0f), (Point{-32767, 32767}));
+    EXPECT_EQ(usable_position(32768.0f, 0.0f), std::nullopt);
+    EXPECT_EQ(usable_position(0.0f, kNaN), std::nullopt);
+}
