@@ -5,6 +5,7 @@
 
 #include "util/utf16_win32.h"
 #include "util/handle_win32.h"
+#include "util/path_trust_win32.h"
 #include "util/security_win32.h"
 
 #include <windows.h>
@@ -53,19 +54,9 @@ std::optional<std::vector<std::uint8_t>> read_all(HANDLE file) {
 
 // The path the handle's file really has, without the "\\?\" prefix.
 std::optional<std::wstring> final_path(HANDLE file) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD size = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (size == 0) return std::nullopt;
-        if (size < buffer.size()) {
-            buffer.resize(size);
-            if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer.erase(0, 4);
-            return buffer;
-        }
-        buffer.assign(size + 1, L'\0');
-    }
-    return std::nullopt;
+    auto path = util::final_path(file);
+    if (path && path->rfind(L"\\\\?\\", 0) == 0) path->erase(0, 4);
+    return path;
 }
 
 bool same_path(const std::wstring& a, const std::wstring& b) {
