@@ -1,7 +1,6 @@
 #include "ui/toolkit/plot.h"
 
 #include "ui/toolkit/cached_format.h"
-#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -170,60 +169,45 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
     const float label_h = s.show_axes ? kTickTextSize + 2.0f : 0.0f;
     const float area_h = std::max(size.y - label_h, 1.0f);
 
-    // The chrome (background, grid, tick labels) follows from the size, the bounds and the
-    // switches alone: it is kept as one mesh while they hold.
-    PaintGroup chrome(GroupKey("plot").add(size).add(b.min_x).add(b.max_x).add(b.min_y).add(b.max_y)
-                          .add(s.show_grid).add(s.show_axes),
-                      whole.min);
-    const bool chrome_kept = chrome.kept();
-
     float label_w = 0.0f;
-    double step_y = 0.0;
+    const double step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
     static std::vector<double> ys;
-    if (chrome_kept) {
-        label_w = chrome.value().x;
-    } else {
-        step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
-        fill_ticks(ys, b.min_y, b.max_y, step_y);
-        if (s.show_axes) {
-            for (double y : ys)
-                label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
-            label_w += 4.0f;
-        }
+    fill_ticks(ys, b.min_y, b.max_y, step_y);
+    if (s.show_axes) {
+        for (double y : ys)
+            label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
+        label_w += 4.0f;
     }
     const Rect area{ImVec2(whole.min.x + label_w, whole.min.y),
                     ImVec2(std::max(whole.max.x, whole.min.x + label_w + 1.0f),
                            whole.min.y + area_h)};
 
-    if (!chrome_kept) {
-        const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
-        static std::vector<double> xs;
-        fill_ticks(xs, b.min_x, b.max_x, step_x);
+    const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
+    static std::vector<double> xs;
+    fill_ticks(xs, b.min_x, b.max_x, step_x);
 
-        paint_rect_filled(area, 0.0f, kBackground);
-        if (s.show_grid) {
-            for (double x : xs) {
-                const float sx = to_screen({x, b.min_y}, b, area).x;
-                paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
-            }
-            for (double y : ys) {
-                const float sy = to_screen({b.min_x, y}, b, area).y;
-                paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
-            }
+    paint_rect_filled(area, 0.0f, kBackground);
+    if (s.show_grid) {
+        for (double x : xs) {
+            const float sx = to_screen({x, b.min_y}, b, area).x;
+            paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
         }
-        if (s.show_axes) {
-            for (double y : ys) {
-                const float sy = to_screen({b.min_x, y}, b, area).y;
-                paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
-                           RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
-            }
-            for (double x : xs) {
-                const float sx = to_screen({x, b.min_y}, b, area).x;
-                paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
-                           RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
-            }
+        for (double y : ys) {
+            const float sy = to_screen({b.min_x, y}, b, area).y;
+            paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
         }
-        chrome.end(ImVec2(label_w, 0.0f));
+    }
+    if (s.show_axes) {
+        for (double y : ys) {
+            const float sy = to_screen({b.min_x, y}, b, area).y;
+            paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
+                       RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
+        }
+        for (double x : xs) {
+            const float sx = to_screen({x, b.min_y}, b, area).x;
+            paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
+                       RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
+        }
     }
 
     ImDrawList* dl = w->DrawList;
@@ -233,7 +217,8 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
         screen.clear();
         auto flush = [&] {
             if (screen.size() >= 2)
-                mesh::polyline(dl, screen, l.stroke.colour.to_imgui(), l.stroke.width);
+                dl->AddPolyline(screen.data(), static_cast<int>(screen.size()), l.stroke.colour.to_imgui(), 0,
+                                l.stroke.width);
             screen.clear();
         };
         std::vector<ImVec2> recorded;
@@ -284,7 +269,7 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
             }
         if (best != nullptr) {
             const ImVec2 sp = to_screen(*best, b, area);
-            mesh::circle_filled(dl, sp, 3.0f, best_line->stroke.colour.to_imgui());
+            dl->AddCircleFilled(sp, 3.0f, best_line->stroke.colour.to_imgui());
             const std::string text = best_line->name + "\nx = " + util::display_f64(best->x) +
                                      "\ny = " + util::fixed(best->y, 1);
             const bool right_half = mouse.x > area.center().x;
