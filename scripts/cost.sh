@@ -113,8 +113,9 @@ if [ "${1:-}" = "--inside" ]; then
   # Helpers: the rest of the process, threads that ended during the period included.
   hud_helpers=$(awk -v a="$hud_cpu" -v b="$hud_ui" -v c="$hud_collector" -v d="$hud_own" -v e="$hud_raster" \
     'BEGIN { r = a - b - c - d - e; printf("%.2f", r > 0 ? r : 0) }')
+  # Log lines start with their UTC time; Wine's own messages in between do not.
   stamp() { date -d "$(awk '{ print $1; exit }' <<<"$1")" +%s.%N; }
-  first_frame=$(awk -v a="$(stamp "$(head -n 1 hud.log)")" \
+  first_frame=$(awk -v a="$(stamp "$(grep -E -m 1 '^[0-9]{4}-[0-9]{2}-[0-9]{2}T' hud.log)")" \
     -v b="$(stamp "$(grep -F -m 1 "Successfully acquired native HWND" hud.log)")" 'BEGIN { printf("%.2f", b - a) }')
   "$WINE" "$work/vorix_tray_command.exe" quit >/dev/null 2>&1
   for ((i = 0; i < 100; i++)); do alive || break; sleep 0.1; done
