@@ -1,7 +1,8 @@
 // One full HUD frame, headless: layout, chrome, alerts, graphs, every panel body and the
 // settings controls, through the central panel and Dear ImGui's NewFrame/Render (no GPU work).
-// Dear ImGui's own demo window, built in the same run with the same flags, is the yardstick:
-// each benchmark reports its vertices and its vertices per microsecond.
+// Each layout is timed twice: unchanged frames (most of the ten a second: the readings arrive
+// once a second) and frames after a new snapshot, where every reading moves and each history
+// takes a sample. Each reports the vertices it draws.
 #include "support/fake_frame_context.h"
 #include "support/fake_window_layer.h"
 #include "support/headless_ui.h"
@@ -10,20 +11,26 @@
 #include "ui/services.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <imgui.h>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
 
 namespace {
 
-void report_vertices(benchmark::State& bench, const ImDrawData* data) {
-    const double vertices = data != nullptr ? data->TotalVtxCount : 0;
-    bench.counters["vertices"] = vertices;
-    // A rate counter divides by the seconds measured: vertices / 1e6 per second is per µs.
-    bench.counters["vtx_per_us"] =
-        benchmark::Counter(vertices * static_cast<double>(bench.iterations()) / 1e6, benchmark::Counter::kIsRate);
+// What a new snapshot changes: the readings the panels show, and a sample in each history.
+void take_new_readings(vorix::app::AppState& state, int n) {
+    const auto wave = [n](int phase, int range) { return static_cast<float>((n + phase) % range); };
+    state.cpu.usage = 90.0f + wave(0, 10);  // alerted throughout, as in the unchanged frames
+    for (std::size_t i = 0; i < state.cpu.per_core_usage.size(); ++i)
+        state.cpu.per_core_usage[i] = wave(static_cast<int>(i) * 7, 100);
+    state.memory.used_gb = 6.0f + wave(0, 40) / 10.0f;
+    state.memory.usage_percent = state.memory.used_gb / state.memory.total_gb * 100.0f;
+    state.network.download_text = fmt::format("{:.1f} Mbps", wave(3, 200) / 10.0f);
+    state.network.upload_text = fmt::format("{:.1f} Mbps", wave(5, 30) / 10.0f);
+    state.network.ping = vorix::sensors::network::PingResult::reply(static_cast<std::uint32_t>(wave(0, 40)));
+    for (auto& e : state.rankings.by_cpu) e.cpu_usage = wave(static_cast<int>(e.pid), 100) / 4.0f;
+    for (auto* h : {&state.cpu_usage_history, &state.cpu_temp_history, &state.gpu_usage_history,
+                    &state.gpu_temp_history})
+        h->push(wave(0, 100));
 }
 
 // The HUD over a populated state, headless, ready to draw frames.
@@ -53,82 +60,35 @@ struct HudRig {
     }
 };
 
-void hud_frames(benchmark::State& bench, ImVec2 display, bool fullscreen) {
+enum class Readings { Unchanged, New };
+
+void HudFrame(benchmark::State& bench, ImVec2 display, bool fullscreen, Readings readings) {
     HudRig rig(display, fullscreen);
+    int n = 0;
     for (auto _ : bench) {
+        if (readings == Readings::New) {
+            bench.PauseTiming();
+            take_new_readings(rig.state, n++);
+            bench.ResumeTiming();
+        }
         rig.frame();
         benchmark::DoNotOptimize(rig.ui.draw_data());
     }
-    report_vertices(bench, rig.ui.draw_data());
+    const ImDrawData* data = rig.ui.draw_data();
+    bench.counters["vertices"] = data != nullptr ? data->TotalVtxCount : 0;
 }
 
-void BM_WideHudFrame(benchmark::State& bench) { hud_frames(bench, ImVec2(1920, 1080), true); }
-BENCHMARK(BM_WideHudFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_WindowedWideHudFrame(benchmark::State& bench) { hud_frames(bench, ImVec2(1920, 1080), false); }
-BENCHMARK(BM_WindowedWideHudFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_NarrowHudFrame(benchmark::State& bench) { hud_frames(bench, ImVec2(1280, 1024), true); }
-BENCHMARK(BM_NarrowHudFrame)->Unit(benchmark::kMicrosecond);
-
-// The yardstick: Dear ImGui's demo window as it first opens, in the same headless context.
-void BM_ImGuiDemoFrame(benchmark::State& bench) {
-    vorix::testing::HeadlessUi ui(ImVec2(1920, 1080));
-    ui.set_recording(false);
-    auto body = [] { ImGui::ShowDemoWindow(); };
-    ui.raw_frame(body);
-    ui.raw_frame(body);
-    for (auto _ : bench) {
-        ui.raw_frame(body);
-        benchmark::DoNotOptimize(ui.draw_data());
-    }
-    report_vertices(bench, ui.draw_data());
-}
-BENCHMARK(BM_ImGuiDemoFrame)->Unit(benchmark::kMicrosecond);
-
-// The wide HUD against the yardstick, time-paired: each iteration times a block of demo frames
-// and then a block of HUD frames (about the same time each), so a change in machine speed
-// meets both. Reports the median over iterations of the HUD's vertices per microsecond divided
-// by the demo's, and each one's median frame time.
-void BM_WideHudAgainstDemo(benchmark::State& bench) {
-    HudRig hud(ImVec2(1920, 1080), true);
-    vorix::testing::HeadlessUi demo(ImVec2(1920, 1080));
-    demo.set_recording(false);
-    auto demo_body = [] { ImGui::ShowDemoWindow(); };
-    demo.raw_frame(demo_body);
-    demo.raw_frame(demo_body);
-    constexpr int kDemoFrames = 20;
-    constexpr int kHudFrames = 2;
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios, hud_us, demo_us;
-    double hud_vertices = 0, demo_vertices = 0;
-    for (auto _ : bench) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kDemoFrames; ++i) demo.raw_frame(demo_body);
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kHudFrames; ++i) hud.frame();
-        const auto t2 = Clock::now();
-        ImGui::SetCurrentContext(demo.context());
-        demo_vertices = demo.draw_data()->TotalVtxCount;
-        ImGui::SetCurrentContext(hud.ui.context());
-        hud_vertices = hud.ui.draw_data()->TotalVtxCount;
-        const double d = std::chrono::duration<double, std::micro>(t1 - t0).count() / kDemoFrames;
-        const double h = std::chrono::duration<double, std::micro>(t2 - t1).count() / kHudFrames;
-        demo_us.push_back(d);
-        hud_us.push_back(h);
-        ratios.push_back((hud_vertices / h) / (demo_vertices / d));
-    }
-    auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    bench.counters["ratio"] = median(ratios);
-    bench.counters["hud_us"] = median(hud_us);
-    bench.counters["demo_us"] = median(demo_us);
-    bench.counters["hud_vtx"] = hud_vertices;
-    bench.counters["demo_vtx"] = demo_vertices;
-}
-BENCHMARK(BM_WideHudAgainstDemo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, wide_unchanged, ImVec2(1920, 1080), true, Readings::Unchanged)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, wide_new_snapshot, ImVec2(1920, 1080), true, Readings::New)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, windowed_wide_unchanged, ImVec2(1920, 1080), false, Readings::Unchanged)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, windowed_wide_new_snapshot, ImVec2(1920, 1080), false, Readings::New)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, narrow_unchanged, ImVec2(1280, 1024), true, Readings::Unchanged)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HudFrame, narrow_new_snapshot, ImVec2(1280, 1024), true, Readings::New)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Sourced by the scripts that start the main program: prepares build/run, the folder it runs
 # from, with the executables, the assets and a config.toml whose ping target is loopback.
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-run_dir="$root/build/run"
+run_dir=${VORIX_RUN_DIR:-$root/build/run}
 
 prepare_run_dir() {
   mkdir -p "$run_dir"

@@ -4,7 +4,7 @@
 #   scripts/soak.sh [minutes]      (default 10)
 #
 # The program runs on a virtual display of its own, from a scratch folder with a config.toml
-# whose ping target is 127.0.0.1, drawing through Vulkan on lavapipe. Every 30 seconds one line
+# whose ping target is 127.0.0.1, drawing through the renderer scripts/wine-env.sh chooses. Every 30 seconds one line
 # reports whether the screen still changes (two pictures a few seconds apart: the clock's seconds
 # must move), the program's CPU use over the last period and its resident memory. It fails when
 # the screen freezes, when the program ends by itself, or when resident memory grows by more than
@@ -19,9 +19,9 @@ if [ "${1:-}" = "--inside" ]; then
   minutes=$2
   work=$3
   source "$root/scripts/wine-env.sh"
-  # Debian 12's lavapipe draws no text through Direct3D 12: without d3d12.dll the program draws
-  # through Vulkan, so a frozen clock can be told from a moving one.
-  export WINEDLLOVERRIDES="d3d12=;$WINEDLLOVERRIDES"
+  # A renderer that draws here, so a frozen clock can be told from a moving one.
+  wine_renderer_ready || { echo "soak: FAILED: no renderer"; exit 1; }
+  echo "soak: $wine_renderer"
   wine_server_start
   cd "$work"
   "$WINE" ./vorix_system_monitor.exe >program.log 2>&1 &

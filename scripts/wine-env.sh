@@ -42,5 +42,68 @@ wine_fonts_ready() {
   return 0
 }
 
+# The renderer a person sees here. Debian 12's lavapipe (mesa-vulkan-drivers 22.3) draws nothing
+# textured through Direct3D 12 under Wine: the screen stays one black colour. So by default
+# d3d12.dll is switched off and the program falls back to its Vulkan back end, which that
+# lavapipe draws correctly. VORIX_D3D12=1 keeps Direct3D 12 and selects, for this run only, the
+# newer lavapipe of the backports suite, downloaded once with apt-get into
+# build/deps/mesa-backports (not installed). run.sh, screenshot.sh and soak.sh all choose here.
+wine_renderer_ready() {
+  if [ "${VORIX_D3D12:-0}" = 1 ]; then
+    VK_ICD_FILENAMES=$(wine_backports_lavapipe) || return 1
+    export VK_ICD_FILENAMES
+    export VKD3D_CONFIG=virtual_heaps
+    wine_renderer="Direct3D 12 on the backports lavapipe ($VK_ICD_FILENAMES)"
+  else
+    case ";$WINEDLLOVERRIDES;" in
+      *";d3d12=;"*) ;;
+      *) export WINEDLLOVERRIDES="d3d12=;$WINEDLLOVERRIDES" ;;
+    esac
+    wine_renderer="Vulkan on the system lavapipe"
+  fi
+}
+
+# The backports lavapipe, unpacked beside the build; prints its ICD file. The package's ICD file
+# names the library by bare name; the copy written here names it by absolute path.
+wine_backports_lavapipe() {
+  local deps="$root/build/deps/mesa-backports"
+  local icd="$deps/lvp_icd.json"
+  if [ ! -f "$icd" ]; then
+    echo "wine: fetching the backports lavapipe (mesa-vulkan-drivers) into $deps" >&2
+    local codename apt_dir="$deps/apt"
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    rm -rf "$deps"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/root"
+    # The system's own archive entries, with the suite changed to <codename>-backports.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      awk -v c="$codename" 'BEGIN { RS = ""; ORS = "" }
+        { n = split($0, lines, "\n"); keep = 0; text = ""
+          for (i = 1; i <= n; i++) {
+            if (lines[i] ~ /^Suites:/) {
+              m = split(lines[i], words, /[ \t]+/)
+              for (j = 2; j <= m; j++) if (words[j] == c) keep = 1
+              lines[i] = "Suites: " c "-backports"
+            }
+            text = text lines[i] "\n"
+          }
+          if (keep) print text "\n" }' /etc/apt/sources.list.d/debian.sources > "$apt_dir/sources.list.d/backports.sources"
+    else
+      awk -v c="$codename" '$1 == "deb" && $3 == c { $3 = c "-backports"; print }' /etc/apt/sources.list \
+        > "$apt_dir/sources.list.d/backports.list"
+    fi
+    local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+                -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    apt-get "${opts[@]}" update -qq >&2 || return 1
+    (cd "$deps" && apt-get "${opts[@]}" download -qq "mesa-vulkan-drivers/$codename-backports" >/dev/null 2>&1) || return 1
+    dpkg -x "$deps"/mesa-vulkan-drivers_*.deb "$deps/root" || return 1
+    local lib
+    lib=$(find "$deps/root" -name libvulkan_lvp.so | head -n 1)
+    [ -n "$lib" ] || { echo "wine: libvulkan_lvp.so not found in the package" >&2; return 1; }
+    sed "s|\"library_path\": *\"[^\"]*\"|\"library_path\": \"$lib\"|" \
+      "$deps/root/usr/share/vulkan/icd.d/lvp_icd.json" > "$icd"
+  fi
+  echo "$icd"
+}
+
 wine_server_start() { "$WINESERVER" -p; }
 wine_server_stop() { "$WINESERVER" -k 2>/dev/null || true; }

@@ -121,125 +121,19 @@ public:
 
     Backend kind() const override { return Backend::Vulkan; }
 
+    // Each step returns why it failed, or nothing; shutdown() releases whatever was made.
     std::string start(HWND hwnd, std::uint32_t width, std::uint32_t height, PowerPreference preference) {
-        library_.reset(LoadLibraryExW(L"vulkan-1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-        if (!library_) return "vulkan-1.dll is not available";
-        vk_.vkGetInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(
-            reinterpret_cast<void*>(GetProcAddress(library_.get(), "vkGetInstanceProcAddr")));
-        if (!vk_.vkGetInstanceProcAddr) return "vkGetInstanceProcAddr is missing";
-        vk_.vkCreateInstance =
-            reinterpret_cast<PFN_vkCreateInstance>(vk_.vkGetInstanceProcAddr(VK_NULL_HANDLE, "vkCreateInstance"));
-        if (!vk_.vkCreateInstance) return "vkCreateInstance is missing";
-
-        const char* instance_extensions[] = {VK_KHR_SURFACE_EXTENSION_NAME, VK_KHR_WIN32_SURFACE_EXTENSION_NAME};
-        VkApplicationInfo app{};
-        app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-        app.apiVersion = VK_API_VERSION_1_0;
-        VkInstanceCreateInfo instance_info{};
-        instance_info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-        instance_info.pApplicationInfo = &app;
-        instance_info.enabledExtensionCount = 2;
-        instance_info.ppEnabledExtensionNames = instance_extensions;
-        VkResult result = vk_.vkCreateInstance(&instance_info, nullptr, &instance_);
-        if (result != VK_SUCCESS) return "vkCreateInstance failed: " + vk_text(result);
-
-#define VORIX_VK_LOAD(name)                                                                          \
-    vk_.name = reinterpret_cast<PFN_##name>(vk_.vkGetInstanceProcAddr(instance_, #name));            \
-    if (!vk_.name) return "Vulkan function " #name " is missing";
-        VORIX_VK_FUNCTIONS(VORIX_VK_LOAD)
-#undef VORIX_VK_LOAD
-
-        VkWin32SurfaceCreateInfoKHR surface_info{};
-        surface_info.sType = VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR;
-        surface_info.hinstance = GetModuleHandleW(nullptr);
-        surface_info.hwnd = hwnd;
-        result = vk_.vkCreateWin32SurfaceKHR(instance_, &surface_info, nullptr, &surface_);
-        if (result != VK_SUCCESS) return "vkCreateWin32SurfaceKHR failed: " + vk_text(result);
-
-        std::string error = pick_device(preference);
+        std::string error = create_instance();
+        if (error.empty()) error = create_surface(hwnd);
+        if (error.empty()) error = pick_device(preference);
+        if (error.empty()) error = create_device();
+        if (error.empty()) error = create_pools();
+        if (error.empty()) error = create_swap_chain(width, height);
+        if (error.empty()) error = start_imgui();
         if (!error.empty()) return error;
-
-        const float priority = 1.0f;
-        VkDeviceQueueCreateInfo queue_info{};
-        queue_info.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
-        queue_info.queueFamilyIndex = queue_family_;
-        queue_info.queueCount = 1;
-        queue_info.pQueuePriorities = &priority;
-        const char* device_extensions[] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
-        VkDeviceCreateInfo device_info{};
-        device_info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
-        device_info.queueCreateInfoCount = 1;
-        device_info.pQueueCreateInfos = &queue_info;
-        device_info.enabledExtensionCount = 1;
-        device_info.ppEnabledExtensionNames = device_extensions;
-        result = vk_.vkCreateDevice(physical_, &device_info, nullptr, &device_);
-        if (result != VK_SUCCESS) return "vkCreateDevice failed: " + vk_text(result);
-        vk_.vkGetDeviceQueue(device_, queue_family_, 0, &queue_);
-
-        VkDescriptorPoolSize pool_size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kDescriptorSets};
-        VkDescriptorPoolCreateInfo pool_info{};
-        pool_info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-        pool_info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
-        pool_info.maxSets = kDescriptorSets;
-        pool_info.poolSizeCount = 1;
-        pool_info.pPoolSizes = &pool_size;
-        result = vk_.vkCreateDescriptorPool(device_, &pool_info, nullptr, &pool_);
-        if (result != VK_SUCCESS) return "vkCreateDescriptorPool failed: " + vk_text(result);
-
-        VkCommandPoolCreateInfo command_pool_info{};
-        command_pool_info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
-        command_pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-        command_pool_info.queueFamilyIndex = queue_family_;
-        result = vk_.vkCreateCommandPool(device_, &command_pool_info, nullptr, &upload_pool_);
-        if (result != VK_SUCCESS) return "vkCreateCommandPool failed: " + vk_text(result);
-
-        // The Dear ImGui back end and its window helpers share our instance's functions.
-        if (!ImGui_ImplVulkan_LoadFunctions(
-                [](const char* name, void* self) {
-                    auto* backend = static_cast<VulkanBackend*>(self);
-                    return backend->vk_.vkGetInstanceProcAddr(backend->instance_, name);
-                },
-                this))
-            return "the Dear ImGui Vulkan back end could not load its functions";
-
-        window_.Surface = surface_;
-        const VkFormat formats[] = {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8_UNORM,
-                                    VK_FORMAT_R8G8B8_UNORM};
-        window_.SurfaceFormat = ImGui_ImplVulkanH_SelectSurfaceFormat(physical_, surface_, formats, 4,
-                                                                      VK_COLORSPACE_SRGB_NONLINEAR_KHR);
-        const VkPresentModeKHR modes[] = {VK_PRESENT_MODE_FIFO_KHR};
-        window_.PresentMode = ImGui_ImplVulkanH_SelectPresentMode(physical_, surface_, modes, 1);
-        window_.ClearEnable = true;
-        window_.ClearValue.color.float32[0] = kClearGrey;
-        window_.ClearValue.color.float32[1] = kClearGrey;
-        window_.ClearValue.color.float32[2] = kClearGrey;
-        window_.ClearValue.color.float32[3] = kClearAlpha;
-        window_ready_ = true;  // from here the helper owns the surface
-        surface_ = VK_NULL_HANDLE;
-        ImGui_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &window_, queue_family_, nullptr,
-                                               static_cast<int>(width), static_cast<int>(height), kMinImageCount);
-        if (!window_.Swapchain) return "the Vulkan swap chain could not be created";
-
-        ImGui_ImplVulkan_InitInfo init{};
-        init.Instance = instance_;
-        init.PhysicalDevice = physical_;
-        init.Device = device_;
-        init.QueueFamily = queue_family_;
-        init.Queue = queue_;
-        init.DescriptorPool = pool_;
-        init.MinImageCount = kMinImageCount;
-        init.ImageCount = window_.ImageCount;
-        init.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
-        init.CheckVkResultFn = report_backend_error;
-        if (!ImGui_ImplVulkan_Init(&init, window_.RenderPass)) return "the Dear ImGui Vulkan back end could not start";
-        imgui_ready_ = true;
-        if (!vorix_imgui_vulkan_layouts(&set_layout_, &pipeline_layout_, &font_set_))
-            return "the Dear ImGui Vulkan back end gave no layouts";
-
         log::info(kRendererLogTarget, "Renderer started: Vulkan on device '{}'", device_name_);
         return {};
     }
-
     void new_frame() override {
         ImGui_ImplVulkan_NewFrame();
         if (!fonts_uploaded_) upload_fonts();
@@ -439,6 +333,139 @@ private:
         VkImageView view = VK_NULL_HANDLE;
         VkDescriptorSet set = VK_NULL_HANDLE;
     };
+
+    // vulkan-1.dll, the instance with the Win32 surface extensions, and every function we call.
+    std::string create_instance() {
+        library_.reset(LoadLibraryExW(L"vulkan-1.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!library_) return "vulkan-1.dll is not available";
+        vk_.vkGetInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(
+            reinterpret_cast<void*>(GetProcAddress(library_.get(), "vkGetInstanceProcAddr")));
+        if (!vk_.vkGetInstanceProcAddr) return "vkGetInstanceProcAddr is missing";
+        vk_.vkCreateInstance =
+            reinterpret_cast<PFN_vkCreateInstance>(vk_.vkGetInstanceProcAddr(VK_NULL_HANDLE, "vkCreateInstance"));
+        if (!vk_.vkCreateInstance) return "vkCreateInstance is missing";
+
+        const char* instance_extensions[] = {VK_KHR_SURFACE_EXTENSION_NAME, VK_KHR_WIN32_SURFACE_EXTENSION_NAME};
+        VkApplicationInfo app{};
+        app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+        app.apiVersion = VK_API_VERSION_1_0;
+        VkInstanceCreateInfo instance_info{};
+        instance_info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+        instance_info.pApplicationInfo = &app;
+        instance_info.enabledExtensionCount = 2;
+        instance_info.ppEnabledExtensionNames = instance_extensions;
+        const VkResult result = vk_.vkCreateInstance(&instance_info, nullptr, &instance_);
+        if (result != VK_SUCCESS) return "vkCreateInstance failed: " + vk_text(result);
+
+#define VORIX_VK_LOAD(name)                                                                          \
+    vk_.name = reinterpret_cast<PFN_##name>(vk_.vkGetInstanceProcAddr(instance_, #name));            \
+    if (!vk_.name) return "Vulkan function " #name " is missing";
+        VORIX_VK_FUNCTIONS(VORIX_VK_LOAD)
+#undef VORIX_VK_LOAD
+        return {};
+    }
+
+    std::string create_surface(HWND hwnd) {
+        VkWin32SurfaceCreateInfoKHR surface_info{};
+        surface_info.sType = VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR;
+        surface_info.hinstance = GetModuleHandleW(nullptr);
+        surface_info.hwnd = hwnd;
+        const VkResult result = vk_.vkCreateWin32SurfaceKHR(instance_, &surface_info, nullptr, &surface_);
+        if (result != VK_SUCCESS) return "vkCreateWin32SurfaceKHR failed: " + vk_text(result);
+        return {};
+    }
+
+    // The device with one queue of the family pick_device chose, and that queue.
+    std::string create_device() {
+        const float priority = 1.0f;
+        VkDeviceQueueCreateInfo queue_info{};
+        queue_info.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
+        queue_info.queueFamilyIndex = queue_family_;
+        queue_info.queueCount = 1;
+        queue_info.pQueuePriorities = &priority;
+        const char* device_extensions[] = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+        VkDeviceCreateInfo device_info{};
+        device_info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
+        device_info.queueCreateInfoCount = 1;
+        device_info.pQueueCreateInfos = &queue_info;
+        device_info.enabledExtensionCount = 1;
+        device_info.ppEnabledExtensionNames = device_extensions;
+        const VkResult result = vk_.vkCreateDevice(physical_, &device_info, nullptr, &device_);
+        if (result != VK_SUCCESS) return "vkCreateDevice failed: " + vk_text(result);
+        vk_.vkGetDeviceQueue(device_, queue_family_, 0, &queue_);
+        return {};
+    }
+
+    // The descriptor pool for textures and the command pool for their uploads.
+    std::string create_pools() {
+        VkDescriptorPoolSize pool_size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kDescriptorSets};
+        VkDescriptorPoolCreateInfo pool_info{};
+        pool_info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        pool_info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+        pool_info.maxSets = kDescriptorSets;
+        pool_info.poolSizeCount = 1;
+        pool_info.pPoolSizes = &pool_size;
+        VkResult result = vk_.vkCreateDescriptorPool(device_, &pool_info, nullptr, &pool_);
+        if (result != VK_SUCCESS) return "vkCreateDescriptorPool failed: " + vk_text(result);
+
+        VkCommandPoolCreateInfo command_pool_info{};
+        command_pool_info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+        command_pool_info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+        command_pool_info.queueFamilyIndex = queue_family_;
+        result = vk_.vkCreateCommandPool(device_, &command_pool_info, nullptr, &upload_pool_);
+        if (result != VK_SUCCESS) return "vkCreateCommandPool failed: " + vk_text(result);
+        return {};
+    }
+
+    // Dear ImGui's window helper makes the swap chain, its render pass and its frames.
+    std::string create_swap_chain(std::uint32_t width, std::uint32_t height) {
+        // The Dear ImGui back end and its window helpers share our instance's functions.
+        if (!ImGui_ImplVulkan_LoadFunctions(
+                [](const char* name, void* self) {
+                    auto* backend = static_cast<VulkanBackend*>(self);
+                    return backend->vk_.vkGetInstanceProcAddr(backend->instance_, name);
+                },
+                this))
+            return "the Dear ImGui Vulkan back end could not load its functions";
+
+        window_.Surface = surface_;
+        const VkFormat formats[] = {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_B8G8R8_UNORM,
+                                    VK_FORMAT_R8G8B8_UNORM};
+        window_.SurfaceFormat = ImGui_ImplVulkanH_SelectSurfaceFormat(physical_, surface_, formats, 4,
+                                                                      VK_COLORSPACE_SRGB_NONLINEAR_KHR);
+        const VkPresentModeKHR modes[] = {VK_PRESENT_MODE_FIFO_KHR};
+        window_.PresentMode = ImGui_ImplVulkanH_SelectPresentMode(physical_, surface_, modes, 1);
+        window_.ClearEnable = true;
+        window_.ClearValue.color.float32[0] = kClearGrey;
+        window_.ClearValue.color.float32[1] = kClearGrey;
+        window_.ClearValue.color.float32[2] = kClearGrey;
+        window_.ClearValue.color.float32[3] = kClearAlpha;
+        window_ready_ = true;  // from here the helper owns the surface
+        surface_ = VK_NULL_HANDLE;
+        ImGui_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &window_, queue_family_, nullptr,
+                                               static_cast<int>(width), static_cast<int>(height), kMinImageCount);
+        if (!window_.Swapchain) return "the Vulkan swap chain could not be created";
+        return {};
+    }
+
+    std::string start_imgui() {
+        ImGui_ImplVulkan_InitInfo init{};
+        init.Instance = instance_;
+        init.PhysicalDevice = physical_;
+        init.Device = device_;
+        init.QueueFamily = queue_family_;
+        init.Queue = queue_;
+        init.DescriptorPool = pool_;
+        init.MinImageCount = kMinImageCount;
+        init.ImageCount = window_.ImageCount;
+        init.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
+        init.CheckVkResultFn = report_backend_error;
+        if (!ImGui_ImplVulkan_Init(&init, window_.RenderPass)) return "the Dear ImGui Vulkan back end could not start";
+        imgui_ready_ = true;
+        if (!vorix_imgui_vulkan_layouts(&set_layout_, &pipeline_layout_, &font_set_))
+            return "the Dear ImGui Vulkan back end gave no layouts";
+        return {};
+    }
 
     std::string pick_device(PowerPreference preference) {
         std::uint32_t count = 0;

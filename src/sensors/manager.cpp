@@ -5,6 +5,7 @@
 #include "sensors/cpu/cpu.h"
 #include "sensors/cpu/topology.h"
 #include "util/log.h"
+#include "util/thread_name.h"
 
 #include <thread>
 #include <utility>
@@ -167,6 +168,7 @@ SensorSnapshot SensorCollector::build_snapshot() {
 void run_sensor_collector(util::Sender<SensorSnapshot> sender, std::string ping_target,
                           std::shared_ptr<std::atomic<bool>> running, CollectorIntervals intervals,
                           CollectorReaders readers) {
+    util::name_this_thread("sensor_collector");
     log::info(kLogTarget, "Background sensor collector worker started (Complete Suite with FPS & Power)");
     SensorCollector collector(std::move(ping_target), intervals, std::move(readers));
     collector.set_up();

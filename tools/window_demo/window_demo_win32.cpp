@@ -1,7 +1,9 @@
 // Opens the shell's window with a few ImGui widgets and a registered texture: a smoke run of the
 // window, its renderer and its input, and something to look at in a screenshot.
-//   vorix_window_demo.exe [--frames N] [--backend d3d12|vulkan]
+//   vorix_window_demo.exe [--frames N] [--backend d3d12|vulkan] [--size WxH]
 // With --frames it closes itself after N frames; otherwise it runs until the window is closed.
+// With --size its client area is W x H at the screen's corner, as the full-screen HUD's is: the
+// baseline scripts/cost.sh compares the HUD against.
 #include <windows.h>
 
 #include <imgui.h>
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     vorix::log::install_from_env();
     int frame_limit = 0;
     pw::NativeOptions options;
+    options.outer_position = pw::Vec2{40.0f, 40.0f};
+    options.inner_size = {640.0f, 400.0f};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             frame_limit = std::atoi(argv[++i]);
@@ -91,11 +95,17 @@ int main(int argc, char** argv) {
             const std::string name = argv[++i];
             options.renderer.backends = {name == "vulkan" ? vorix::renderer::Backend::Vulkan
                                                           : vorix::renderer::Backend::Direct3D12};
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            int width = 0, height = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+                std::fprintf(stderr, "Error: --size takes WxH, for example 1920x1080\n");
+                return 2;
+            }
+            options.outer_position = pw::Vec2{0.0f, 0.0f};
+            options.inner_size = {static_cast<float>(width), static_cast<float>(height)};
         }
     }
     options.title = "Vorix Window Demo";
-    options.outer_position = pw::Vec2{40.0f, 40.0f};
-    options.inner_size = {640.0f, 400.0f};
     options.min_inner_size = pw::Vec2{260.0f, 140.0f};
     options.decorations = false;
     options.transparent = true;

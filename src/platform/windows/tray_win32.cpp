@@ -14,6 +14,7 @@
 #include "util/log.h"
 #include "util/security_win32.h"
 #include "util/system_error.h"
+#include "util/thread_name.h"
 
 namespace vorix::platform::windows::tray {
 namespace {
@@ -122,16 +123,9 @@ HICON load_tray_icon() {
     return LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-void name_this_thread() {
-    using SetDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-    auto set_description = reinterpret_cast<SetDescriptionFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
-    if (set_description) set_description(GetCurrentThread(), L"tray_message_worker");
-}
-
 void tray_message_worker(util::Sender<TrayCommand> commands, std::shared_ptr<TrayShared> shared,
                          util::Sender<std::uint64_t> handoff) {
-    name_this_thread();
+    util::name_this_thread("tray_message_worker");
     WNDCLASSW wc{};
     wc.lpfnWndProc = tray_window_proc;
     wc.lpszClassName = wide(kWindowClass);

@@ -2,6 +2,7 @@
 
 #include "util/log.h"
 #include "util/system_error.h"
+#include "util/thread_name.h"
 
 #include <fmt/format.h>
 
@@ -80,6 +81,7 @@ SmartProbeService SmartProbeService::start(Probe probe) {
     auto [result_tx, result_rx] = util::make_channel<SmartProbeResult>();
     std::thread([requests = std::move(request_rx), results = std::move(result_tx), busy = service.busy,
                  probe = std::move(probe)]() mutable {
+        util::name_this_thread("smart_probe");
         while (requests.recv()) {
             busy->store(true);
             log::info(kLogTarget, "Triggering on-demand SMART health elevation probe...");

@@ -161,19 +161,7 @@ void draw_calendar(std::int32_t& offset) {
     tk::space(4.0f);
 
     const float cell_width = (tk::available_width() - 14.0f) / 7.0f;
-    // The grid changes once a day: kept as one mesh while the month, today and width hold.
-    // The cells are still laid out every frame.
-    tk::PaintGroup grid(tk::GroupKey("calendar")
-                            .add(shown.year)
-                            .add(shown.month)
-                            .add(layout.first_column)
-                            .add(layout.days)
-                            .add(current_month ? today.day : 0u)
-                            .add(cell_width),
-                        ImGui::GetCursorScreenPos());
-    const bool kept = grid.kept();
     cell_row(cell_width, kWeekdayCellHeight, [&](int col, const tk::Rect& r) {
-        if (kept) return;
         tk::paint_text(r.center(), tk::kCenter,
                        tk::RichText(kWeekdays[col].text, kWeekdaySize, kWeekdays[col].colour).mono());
     });
@@ -181,7 +169,7 @@ void draw_calendar(std::int32_t& offset) {
     for (const auto& week : month_weeks(layout)) {
         cell_row(cell_width, kDayCellHeight, [&](int col, const tk::Rect& r) {
             const std::uint32_t day = week[col];
-            if (day == 0 || kept) return;
+            if (day == 0) return;
             tk::Color colour = col == 0 ? kSundayDigits : col == 6 ? kSaturdayDigits : palette::kWhiteBlue;
             if (current_month && day == today.day) {
                 tk::paint_rect_filled(r, 2.0f, kTodayFill);
@@ -192,7 +180,6 @@ void draw_calendar(std::int32_t& offset) {
                            tk::RichText(fmt::format_int(day).str(), kDaySize, colour).mono());
         });
     }
-    if (!kept) grid.end();
 }
 
 }  // namespace vorix::ui::hud

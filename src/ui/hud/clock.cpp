@@ -75,20 +75,15 @@ void paint_clock_face(const LocalDateTime& t) {
         tk::allocate(ImVec2(kClockAreaSize, kClockAreaSize), tk::Sense::Hover).rect;
     const ImVec2 c = area.center();
 
-    // The dial never changes: kept as one mesh; the hands move.
-    tk::PaintGroup dial(tk::GroupKey("clock dial"), c);
-    if (!dial.kept()) {
-        tk::paint_circle_filled(c, kClockRadius, kFace);
-        tk::paint_circle_stroke(c, kClockRadius, kOuterRing);
-        tk::paint_circle_stroke(c, kClockInnerRing, kInnerRing);
-        for (int i = 0; i < 12; ++i) {
-            const float a = dial_angle(static_cast<float>(i), 12.0f);
-            const bool major = i % 3 == 0;
-            const float inner = major ? kClockMajorTickInner : kClockMinorTickInner;
-            tk::paint_line(dial_point(c, inner, a), dial_point(c, kClockTickOuter, a),
-                           major ? kMajorTick : kMinorTick);
-        }
-        dial.end();
+    tk::paint_circle_filled(c, kClockRadius, kFace);
+    tk::paint_circle_stroke(c, kClockRadius, kOuterRing);
+    tk::paint_circle_stroke(c, kClockInnerRing, kInnerRing);
+    for (int i = 0; i < 12; ++i) {
+        const float a = dial_angle(static_cast<float>(i), 12.0f);
+        const bool major = i % 3 == 0;
+        const float inner = major ? kClockMajorTickInner : kClockMinorTickInner;
+        tk::paint_line(dial_point(c, inner, a), dial_point(c, kClockTickOuter, a),
+                       major ? kMajorTick : kMinorTick);
     }
 
     const HandPositions p = hand_positions(t);

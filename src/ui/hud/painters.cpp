@@ -37,20 +37,10 @@ void paint_bar_gauge(float fraction, tk::Color fill, float height) {
 void paint_corner_brackets(const tk::Rect& rect, tk::Stroke stroke, float length) {
     const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
     const float l = length;
-    // Every panel draws its four: one kept mesh per size and stroke.
-    tk::PaintGroup brackets(tk::GroupKey("brackets")
-                                .add(rect.width())
-                                .add(rect.max.y - rect.min.y)
-                                .add(l)
-                                .add(stroke.width)
-                                .add(stroke.colour.to_imgui()),
-                            rect.min);
-    if (brackets.kept()) return;
     tk::paint_elbow(ImVec2(x0, y0), ImVec2(x0 + l, y0), ImVec2(x0, y0 + l), stroke);
     tk::paint_elbow(ImVec2(x1, y0), ImVec2(x1 - l, y0), ImVec2(x1, y0 + l), stroke);
     tk::paint_elbow(ImVec2(x0, y1), ImVec2(x0 + l, y1), ImVec2(x0, y1 - l), stroke);
     tk::paint_elbow(ImVec2(x1, y1), ImVec2(x1 - l, y1), ImVec2(x1, y1 - l), stroke);
-    brackets.end();
 }
 
 }  // namespace vorix::ui::hud

@@ -19,7 +19,6 @@ std::span<const float> hud_text_sizes() { return kHudSizes; }
 
 void FontSet::forget_lookups() {
     lookups_.fill(Lookup{});
-    ++generation_;
 }
 
 void FontSet::add(float size, FontFamily family, bool strong, ImFont* font) {

@@ -46,8 +46,6 @@ public:
     // weight (a larger one preferred), else the regular weight, else the proportional
     // family, else Dear ImGui's current default font scaled to the size.
     ResolvedFont resolve(const TextStyle& style) const;
-    // Changes whenever the registered fonts change: caches of font metrics compare it.
-    std::uint32_t generation() const { return generation_; }
 
 private:
     struct Entry {
@@ -71,7 +69,6 @@ private:
     };
     static constexpr int kQuarterSizes = 256;
     mutable std::array<Lookup, kQuarterSizes * 4> lookups_;
-    std::uint32_t generation_ = 0;
 };
 
 // The registry the layer draws with.

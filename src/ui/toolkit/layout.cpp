@@ -1,7 +1,5 @@
 #include "ui/toolkit/layout.h"
 
-#include "ui/toolkit/mesh_cache.h"
-
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -198,15 +196,14 @@ bool button(const ButtonOptions& options) {
     if (options.frame) {
         paint_rect_filled(r, options.rounding, options.fill);
         if (hovered)
-            mesh::rect_filled(w->DrawList, r.min, r.max,
-                              Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
-                              options.rounding, 0);
+            w->DrawList->AddRectFilled(r.min, r.max,
+                                       Color::unmultiplied(255, 255, 255, held ? 40 : 22).to_imgui(),
+                                       options.rounding, 0);
         paint_rect_stroke(r, options.rounding, options.stroke);
     }
     const ImVec2 text_pos(r.min.x + (size.x - t.x) * 0.5f, r.min.y + (size.y - t.y) * 0.5f);
     const ResolvedFont f = font_set().resolve(options.label.style);
-    mesh::text(w->DrawList, f.font, f.size, text_pos, options.label.colour.to_imgui(),
-               options.label.text);
+    detail::draw_text(w->DrawList, f, text_pos, options.label);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::Button;
@@ -260,8 +257,7 @@ bool check_box(const RichText& label, bool& value, std::string_view id) {
                                ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2.0f);
     }
     const ResolvedFont f = font_set().resolve(label.style);
-    mesh::text(w->DrawList, f.font, f.size, ImVec2(box_max.x + gap, pos.y + (size.y - text.y) * 0.5f),
-               label.colour.to_imgui(), label.text);
+    detail::draw_text(w->DrawList, f, ImVec2(box_max.x + gap, pos.y + (size.y - text.y) * 0.5f), label);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CheckBox;
@@ -369,15 +365,6 @@ RowItemPool& row_items() {
 }
 }  // namespace
 
-bool HudRow::plain_labels(const RowSide& side) {
-    for (std::size_t k = 0; k < side.used_; ++k) {
-        const RowSide::Item& item = (*side.items_)[k];
-        if (item.kind == RowSide::Item::Kind::Space) continue;
-        if (item.kind != RowSide::Item::Kind::Label || !item.hover.empty()) return false;
-    }
-    return true;
-}
-
 HudRow::HudRow() {
     left_.items_ = row_items().acquire();
     right_.items_ = row_items().acquire();
@@ -397,36 +384,6 @@ Rect HudRow::end() {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
 
     using Kind = RowSide::Item::Kind;
-
-    // A row of plain labels (the common case) looks the same while its texts, styles and
-    // width hold: kept as one mesh, laid out as the group it would be.
-    std::optional<PaintGroup> kept_row;
-    if (plain_labels(left_) && plain_labels(right_)) {
-        GroupKey key("row");
-        key.add(avail).add(spacing).add(min_height_).add(has_right_);
-        for (const RowSide* side : {&left_, &right_}) {
-            key.add(static_cast<std::uint32_t>(side->used_));
-            for (std::size_t k = 0; k < side->used_; ++k) {
-                const RowSide::Item& item = (*side->items_)[k];
-                if (item.kind == Kind::Space) {
-                    key.add(item.size.x);
-                    continue;
-                }
-                const RichText& t = item.text;
-                key.add(t.style.size).add(std::uint8_t((t.style.mono ? 1 : 0) | (t.style.strong ? 2 : 0)));
-                key.add(t.colour.r).add(t.colour.g).add(t.colour.b).add(t.colour.a).add_text(t.text);
-            }
-        }
-        kept_row.emplace(key, start);
-        if (kept_row->kept()) {
-            const ImVec2 size = kept_row->value();
-            ImGui::BeginGroup();
-            w->DC.CursorMaxPos = ImVec2(start.x + size.x, start.y + size.y);
-            w->DC.CursorPos = start;
-            ImGui::EndGroup();
-            return Rect{start, ImVec2(start.x + size.x, start.y + size.y)};
-        }
-    }
 
     auto measure = [](RowSide::Item& item) {
         switch (item.kind) {
@@ -495,11 +452,7 @@ Rect HudRow::end() {
     w->DC.CursorMaxPos = ImVec2(max_x, start.y + height);
     w->DC.CursorPos = start;
     ImGui::EndGroup();
-    const Rect r{start, ImVec2(max_x, start.y + height)};
-    // Kept only when no label was left out as clipped.
-    if (kept_row && w->ClipRect.Contains(ImRect(r.min, r.max)))
-        kept_row->end(ImVec2(r.max.x - r.min.x, r.max.y - r.min.y));
-    return r;
+    return Rect{start, ImVec2(max_x, start.y + height)};
 }
 
 // ------------------------------------------------------------------ frames

@@ -214,9 +214,6 @@ public:
     HudRow& operator=(const HudRow&) = delete;
 
 private:
-    // Labels without a hover text, and spaces: a row of these only paints.
-    static bool plain_labels(const RowSide& side);
-
     RowSide left_, right_;
     bool has_right_ = false;
     bool ended_ = false;

@@ -1,7 +1,6 @@
 #include "ui/toolkit/plot.h"
 
 #include "ui/toolkit/cached_format.h"
-#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/text.h"
 #include "util/format.h"
 
@@ -141,99 +140,76 @@ ImVec2 to_screen(const PlotPoint& p, const PlotBounds& b, const Rect& area) {
                   float(area.max.y - fy * (area.max.y - area.min.y)));
 }
 
-Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 size(std::max(s.width, 0.0f), std::max(s.height, 0.0f));
-    const ImVec2 pos = w->DC.CursorPos;
-    const Rect whole{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
-    ImGui::ItemSize(size);
-    const ImGuiID id = w->GetID(s.id.data(), s.id.data() + s.id.size());
-    if (!ImGui::ItemAdd(ImRect(whole.min, whole.max), id)) return whole;
-    const bool hovered = ImGui::ItemHoverable(ImRect(whole.min, whole.max), id);
+namespace {
 
-    PlotUi ui;
-    build(ui);
-    // Plots are drawn every frame: their scratch lists keep their capacity (UI thread only).
+// Plots are drawn every frame: their scratch lists keep their capacity (UI thread only).
+
+// Every line's points, for the bounds: the one line's own when there is only one.
+std::span<const PlotPoint> all_points(const PlotUi& ui) {
+    if (ui.lines().size() == 1) return ui.lines().front().points;
     static std::vector<PlotPoint> all;
-    std::span<const PlotPoint> points;
-    if (ui.lines().size() == 1) {
-        points = ui.lines().front().points;
-    } else {
-        all.clear();
-        for (const PlotLine& l : ui.lines()) all.insert(all.end(), l.points.begin(), l.points.end());
-        points = all;
-    }
-    const PlotBounds b = auto_bounds(points, s.include_y, s.margin_x, s.margin_y);
+    all.clear();
+    for (const PlotLine& l : ui.lines()) all.insert(all.end(), l.points.begin(), l.points.end());
+    return all;
+}
 
-    // Axis labels take the left and bottom edges of the plot's rectangle.
-    const TextStyle tick_style{kTickTextSize, false, false};
-    const float label_h = s.show_axes ? kTickTextSize + 2.0f : 0.0f;
-    const float area_h = std::max(size.y - label_h, 1.0f);
+struct Ticks {
+    double step = 0.0;
+    const std::vector<double>* values = nullptr;
+};
 
-    // The chrome (background, grid, tick labels) follows from the size, the bounds and the
-    // switches alone: it is kept as one mesh while they hold.
-    PaintGroup chrome(GroupKey("plot").add(size).add(b.min_x).add(b.max_x).add(b.min_y).add(b.max_y)
-                          .add(s.show_grid).add(s.show_axes),
-                      whole.min);
-    const bool chrome_kept = chrome.kept();
-
+// The data area: the plot's rectangle less the axis labels, which take its left and bottom
+// edges. The left labels are as wide as the widest y tick's text.
+Rect data_area(const PlotSettings& s, const Rect& whole, float area_h, const Ticks& ys) {
     float label_w = 0.0f;
-    double step_y = 0.0;
-    static std::vector<double> ys;
-    if (chrome_kept) {
-        label_w = chrome.value().x;
-    } else {
-        step_y = tick_step(b.max_y - b.min_y, area_h, kMinSpacingY);
-        fill_ticks(ys, b.min_y, b.max_y, step_y);
-        if (s.show_axes) {
-            for (double y : ys)
-                label_w = std::max(label_w, text_size(cached_tick_label(y, step_y), tick_style).x);
-            label_w += 4.0f;
+    if (s.show_axes) {
+        const TextStyle tick_style{kTickTextSize, false, false};
+        for (double y : *ys.values)
+            label_w = std::max(label_w, text_size(cached_tick_label(y, ys.step), tick_style).x);
+        label_w += 4.0f;
+    }
+    return Rect{ImVec2(whole.min.x + label_w, whole.min.y),
+                ImVec2(std::max(whole.max.x, whole.min.x + label_w + 1.0f), whole.min.y + area_h)};
+}
+
+// Background, grid and tick labels.
+void paint_chrome(const PlotSettings& s, const PlotBounds& b, const Rect& area, const Ticks& xs,
+                  const Ticks& ys) {
+    paint_rect_filled(area, 0.0f, kBackground);
+    if (s.show_grid) {
+        for (double x : *xs.values) {
+            const float sx = to_screen({x, b.min_y}, b, area).x;
+            paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
+        }
+        for (double y : *ys.values) {
+            const float sy = to_screen({b.min_x, y}, b, area).y;
+            paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
         }
     }
-    const Rect area{ImVec2(whole.min.x + label_w, whole.min.y),
-                    ImVec2(std::max(whole.max.x, whole.min.x + label_w + 1.0f),
-                           whole.min.y + area_h)};
-
-    if (!chrome_kept) {
-        const double step_x = tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX);
-        static std::vector<double> xs;
-        fill_ticks(xs, b.min_x, b.max_x, step_x);
-
-        paint_rect_filled(area, 0.0f, kBackground);
-        if (s.show_grid) {
-            for (double x : xs) {
-                const float sx = to_screen({x, b.min_y}, b, area).x;
-                paint_line(ImVec2(sx, area.min.y), ImVec2(sx, area.max.y), Stroke{1.0f, kGrid});
-            }
-            for (double y : ys) {
-                const float sy = to_screen({b.min_x, y}, b, area).y;
-                paint_line(ImVec2(area.min.x, sy), ImVec2(area.max.x, sy), Stroke{1.0f, kGrid});
-            }
+    if (s.show_axes) {
+        for (double y : *ys.values) {
+            const float sy = to_screen({b.min_x, y}, b, area).y;
+            paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
+                       RichText(cached_tick_label(y, ys.step), kTickTextSize, kTickText));
         }
-        if (s.show_axes) {
-            for (double y : ys) {
-                const float sy = to_screen({b.min_x, y}, b, area).y;
-                paint_text(ImVec2(area.min.x - 3.0f, sy), kRightCenter,
-                           RichText(cached_tick_label(y, step_y), kTickTextSize, kTickText));
-            }
-            for (double x : xs) {
-                const float sx = to_screen({x, b.min_y}, b, area).x;
-                paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
-                           RichText(cached_tick_label(x, step_x), kTickTextSize, kTickText));
-            }
+        for (double x : *xs.values) {
+            const float sx = to_screen({x, b.min_y}, b, area).x;
+            paint_text(ImVec2(sx, area.max.y + 1.0f), Anchor{Align::Center, Align::Min},
+                       RichText(cached_tick_label(x, xs.step), kTickTextSize, kTickText));
         }
-        chrome.end(ImVec2(label_w, 0.0f));
     }
+}
 
-    ImDrawList* dl = w->DrawList;
+// Each line clipped to the data area, broken where a sample is not finite.
+void paint_lines(ImDrawList* dl, const PlotUi& ui, const PlotBounds& b, const Rect& area) {
     dl->PushClipRect(area.min, area.max, true);
     static std::vector<ImVec2> screen;
     for (const PlotLine& l : ui.lines()) {
         screen.clear();
         auto flush = [&] {
             if (screen.size() >= 2)
-                mesh::polyline(dl, screen, l.stroke.colour.to_imgui(), l.stroke.width);
+                dl->AddPolyline(screen.data(), static_cast<int>(screen.size()), l.stroke.colour.to_imgui(), 0,
+                                l.stroke.width);
             screen.clear();
         };
         std::vector<ImVec2> recorded;
@@ -258,41 +234,68 @@ Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
         }
     }
     dl->PopClipRect();
-    paint_rect_stroke(area, 0.0f, Stroke{1.0f, kBorder});
+}
 
-    // Hover readout: a crosshair and the nearest sample of the first line under the pointer.
+// A crosshair at the pointer and the nearest sample of any line, marked and read out.
+void paint_readout(ImDrawList* dl, const PlotUi& ui, const PlotBounds& b, const Rect& area, ImVec2 mouse) {
+    paint_line(ImVec2(mouse.x, area.min.y), ImVec2(mouse.x, area.max.y), Stroke{1.0f, kCrosshair});
+    paint_line(ImVec2(area.min.x, mouse.y), ImVec2(area.max.x, mouse.y), Stroke{1.0f, kCrosshair});
+    const PlotLine* best_line = nullptr;
+    const PlotPoint* best = nullptr;
+    float best_d = 0.0f;
+    for (const PlotLine& l : ui.lines())
+        for (const PlotPoint& p : l.points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            const ImVec2 sp = to_screen(p, b, area);
+            const float d = ImLengthSqr(ImVec2(sp.x - mouse.x, sp.y - mouse.y));
+            if (best == nullptr || d < best_d) {
+                best = &p;
+                best_line = &l;
+                best_d = d;
+            }
+        }
+    if (best == nullptr) return;
+    const ImVec2 sp = to_screen(*best, b, area);
+    dl->AddCircleFilled(sp, 3.0f, best_line->stroke.colour.to_imgui());
+    const std::string text =
+        best_line->name + "\nx = " + util::display_f64(best->x) + "\ny = " + util::fixed(best->y, 1);
+    const bool right_half = mouse.x > area.center().x;
+    paint_text(ImVec2(mouse.x + (right_half ? -6.0f : 6.0f), mouse.y - 4.0f),
+               Anchor{right_half ? Align::Max : Align::Min, Align::Max}, RichText(text, kTickTextSize, kReadout));
+}
+
+}  // namespace
+
+Rect plot(const PlotSettings& s, FnRef<void(PlotUi&)> build) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImVec2 size(std::max(s.width, 0.0f), std::max(s.height, 0.0f));
+    const ImVec2 pos = w->DC.CursorPos;
+    const Rect whole{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    ImGui::ItemSize(size);
+    const ImGuiID id = w->GetID(s.id.data(), s.id.data() + s.id.size());
+    if (!ImGui::ItemAdd(ImRect(whole.min, whole.max), id)) return whole;
+    const bool hovered = ImGui::ItemHoverable(ImRect(whole.min, whole.max), id);
+
+    PlotUi ui;
+    build(ui);
+    const PlotBounds b = auto_bounds(all_points(ui), s.include_y, s.margin_x, s.margin_y);
+
+    const float label_h = s.show_axes ? kTickTextSize + 2.0f : 0.0f;
+    const float area_h = std::max(size.y - label_h, 1.0f);
+    static std::vector<double> y_values, x_values;
+    const Ticks ys{tick_step(b.max_y - b.min_y, area_h, kMinSpacingY), &y_values};
+    fill_ticks(y_values, b.min_y, b.max_y, ys.step);
+    const Rect area = data_area(s, whole, area_h, ys);
+    const Ticks xs{tick_step(b.max_x - b.min_x, area.width(), kMinSpacingX), &x_values};
+    fill_ticks(x_values, b.min_x, b.max_x, xs.step);
+
+    paint_chrome(s, b, area, xs, ys);
+    paint_lines(w->DrawList, ui, b, area);
+    paint_rect_stroke(area, 0.0f, Stroke{1.0f, kBorder});
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     if (hovered && mouse.x >= area.min.x && mouse.x <= area.max.x && mouse.y >= area.min.y &&
-        mouse.y <= area.max.y) {
-        paint_line(ImVec2(mouse.x, area.min.y), ImVec2(mouse.x, area.max.y),
-                   Stroke{1.0f, kCrosshair});
-        paint_line(ImVec2(area.min.x, mouse.y), ImVec2(area.max.x, mouse.y),
-                   Stroke{1.0f, kCrosshair});
-        const PlotLine* best_line = nullptr;
-        const PlotPoint* best = nullptr;
-        float best_d = 0.0f;
-        for (const PlotLine& l : ui.lines())
-            for (const PlotPoint& p : l.points) {
-                if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-                const ImVec2 sp = to_screen(p, b, area);
-                const float d = ImLengthSqr(ImVec2(sp.x - mouse.x, sp.y - mouse.y));
-                if (best == nullptr || d < best_d) {
-                    best = &p;
-                    best_line = &l;
-                    best_d = d;
-                }
-            }
-        if (best != nullptr) {
-            const ImVec2 sp = to_screen(*best, b, area);
-            mesh::circle_filled(dl, sp, 3.0f, best_line->stroke.colour.to_imgui());
-            const std::string text = best_line->name + "\nx = " + util::display_f64(best->x) +
-                                     "\ny = " + util::fixed(best->y, 1);
-            const bool right_half = mouse.x > area.center().x;
-            paint_text(ImVec2(mouse.x + (right_half ? -6.0f : 6.0f), mouse.y - 4.0f),
-                       Anchor{right_half ? Align::Max : Align::Min, Align::Max},
-                       RichText(text, kTickTextSize, kReadout));
-        }
-    }
+        mouse.y <= area.max.y)
+        paint_readout(w->DrawList, ui, b, area, mouse);
 
     if (detail::recording()) {
         DrawRecord rec;

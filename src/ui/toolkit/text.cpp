@@ -1,7 +1,5 @@
 #include "ui/toolkit/text.h"
 
-#include "ui/toolkit/mesh_cache.h"
-
 #include <imgui_internal.h>
 
 #include <cfloat>
@@ -13,6 +11,11 @@ namespace vorix::ui::toolkit {
 namespace detail {
 void record(DrawRecord&& r) {
     if (DrawRecorder* rec = recorder()) rec->records.push_back(std::move(r));
+}
+
+void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t) {
+    if (f.font != nullptr && !t.text.empty())
+        dl->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(), t.text.data() + t.text.size());
 }
 }  // namespace detail
 
@@ -26,11 +29,7 @@ ImVec2 rounded(ImVec2 s) {
 
 ImVec2 measure(const ResolvedFont& f, std::string_view text) {
     if (f.font == nullptr) return ImVec2(0, 0);
-    return rounded(mesh::TextRun(f.font, f.size, text).size());
-}
-
-void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t) {
-    mesh::text(dl, f.font, f.size, pos, t.colour.to_imgui(), t.text);
+    return rounded(f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()));
 }
 
 void record_line(ImVec2 a, ImVec2 b, Stroke stroke) {
@@ -82,7 +81,7 @@ Rect label_sized(const RichText& t, ImVec2 size) {
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
     if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
-    draw_text(window->DrawList, f, pos, t);
+    detail::draw_text(window->DrawList, f, pos, t);
     record_text(RecordKind::Label, t, r);
     return r;
 }
@@ -117,21 +116,19 @@ Rect label(const RichText& t, std::string_view hover_text) {
 
 Rect paint_text(ImVec2 pos, Anchor anchor, const RichText& t) {
     const ResolvedFont f = font_set().resolve(t.style);
-    // One lookup measures and draws.
-    const mesh::TextRun run(f.font, f.size, t.text);
-    const ImVec2 size = f.font != nullptr ? rounded(run.size()) : ImVec2(0, 0);
+    const ImVec2 size = measure(f, t.text);
     auto offset = [](Align a, float extent) {
         return a == Align::Min ? 0.0f : a == Align::Center ? extent * 0.5f : extent;
     };
     const ImVec2 min(pos.x - offset(anchor.x, size.x), pos.y - offset(anchor.y, size.y));
     const Rect r{min, ImVec2(min.x + size.x, min.y + size.y)};
-    run.draw(ImGui::GetWindowDrawList(), min, t.colour.to_imgui());
+    detail::draw_text(ImGui::GetWindowDrawList(), f, min, t);
     record_text(RecordKind::Text, t, r);
     return r;
 }
 
 void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags corners) {
-    mesh::rect_filled(ImGui::GetWindowDrawList(), r.min, r.max, fill.to_imgui(), rounding, corners);
+    ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, fill.to_imgui(), rounding, corners);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::RectFilled;
@@ -144,8 +141,8 @@ void paint_rect_filled(const Rect& r, float rounding, Color fill, ImDrawFlags co
 
 void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke) {
     if (stroke.width > 0.0f)
-        mesh::rect(ImGui::GetWindowDrawList(), r.min, r.max, stroke.colour.to_imgui(), rounding, 0,
-                   stroke.width);
+        ImGui::GetWindowDrawList()->AddRect(r.min, r.max, stroke.colour.to_imgui(), rounding, 0,
+                                            stroke.width);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::RectStroke;
@@ -159,21 +156,21 @@ void paint_rect_stroke(const Rect& r, float rounding, Stroke stroke) {
 
 void paint_line(ImVec2 a, ImVec2 b, Stroke stroke) {
     if (stroke.width > 0.0f)
-        mesh::line(ImGui::GetWindowDrawList(), a, b, stroke.colour.to_imgui(), stroke.width);
+        ImGui::GetWindowDrawList()->AddLine(a, b, stroke.colour.to_imgui(), stroke.width);
     record_line(a, b, stroke);
 }
 
 void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke) {
     if (stroke.width > 0.0f) {
         const ImVec2 path[3] = {a, corner, b};
-        mesh::polyline(ImGui::GetWindowDrawList(), path, stroke.colour.to_imgui(), stroke.width);
+        ImGui::GetWindowDrawList()->AddPolyline(path, 3, stroke.colour.to_imgui(), 0, stroke.width);
     }
     record_line(corner, a, stroke);
     record_line(corner, b, stroke);
 }
 
 void paint_circle_filled(ImVec2 centre, float radius, Color fill) {
-    mesh::circle_filled(ImGui::GetWindowDrawList(), centre, radius, fill.to_imgui());
+    ImGui::GetWindowDrawList()->AddCircleFilled(centre, radius, fill.to_imgui());
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CircleFilled;
@@ -186,8 +183,8 @@ void paint_circle_filled(ImVec2 centre, float radius, Color fill) {
 
 void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke) {
     if (stroke.width > 0.0f)
-        mesh::circle(ImGui::GetWindowDrawList(), centre, radius, stroke.colour.to_imgui(),
-                     stroke.width);
+        ImGui::GetWindowDrawList()->AddCircle(centre, radius, stroke.colour.to_imgui(), 0,
+                                              stroke.width);
     if (detail::recording()) {
         DrawRecord rec;
         rec.kind = RecordKind::CircleStroke;
@@ -197,10 +194,6 @@ void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke) {
         rec.stroke_width = stroke.width;
         detail::record(std::move(rec));
     }
-}
-
-PaintGroup::PaintGroup(const GroupKey& key, ImVec2 anchor) {
-    if (!detail::recording()) group_.emplace(ImGui::GetWindowDrawList(), key.view(), anchor);
 }
 
 ScopedText::ScopedText(const TextStyle& style) {

@@ -4,16 +4,12 @@
 
 #include "ui/toolkit/colour.h"
 #include "ui/toolkit/fonts.h"
-#include "ui/toolkit/mesh_cache.h"
 #include "ui/toolkit/recorder.h"
 
 #include <imgui.h>
 
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 namespace vorix::ui::toolkit {
@@ -73,59 +69,6 @@ void paint_elbow(ImVec2 corner, ImVec2 a, ImVec2 b, Stroke stroke);
 void paint_circle_filled(ImVec2 centre, float radius, Color fill);
 void paint_circle_stroke(ImVec2 centre, float radius, Stroke stroke);
 
-// The key of a painted run: a tag naming the caller, then the values its look depends on.
-class GroupKey {
-public:
-    explicit GroupKey(std::string_view tag) { add_bytes(tag.data(), tag.size()); }
-    template <typename T>
-        requires std::is_arithmetic_v<T>
-    GroupKey& add(T value) {
-        add_bytes(&value, sizeof value);
-        return *this;
-    }
-    GroupKey& add(ImVec2 v) { return add(v.x).add(v.y); }
-    GroupKey& add_text(std::string_view text) {
-        add(static_cast<std::uint32_t>(text.size()));
-        add_bytes(text.data(), text.size());
-        return *this;
-    }
-    // Too long a key keeps nothing (the run is painted every time).
-    std::string_view view() const { return {bytes_, size_}; }
-
-private:
-    void add_bytes(const void* p, std::size_t n) {
-        if (size_ + n > mesh::Group::kMaxGroupKey) {
-            size_ = sizeof bytes_;  // longer than a group takes
-            return;
-        }
-        std::memcpy(bytes_ + size_, p, n);
-        size_ += n;
-    }
-    char bytes_[mesh::Group::kMaxGroupKey + 1];
-    std::size_t size_ = 0;
-};
-
-// A run of painting that repeats as a whole, kept as one mesh while `key` (with the anchor's
-// fraction of a pixel) holds: when kept() the run is already drawn at `anchor` and the caller
-// skips it; otherwise the caller paints it and calls end(). `key` must tell apart everything
-// the run's look depends on besides the anchor. Never kept while a recorder is installed, so
-// recorded frames hold every piece.
-class PaintGroup {
-public:
-    PaintGroup(const GroupKey& key, ImVec2 anchor);
-    PaintGroup(const PaintGroup&) = delete;
-    PaintGroup& operator=(const PaintGroup&) = delete;
-    bool kept() const { return group_ && group_->kept(); }
-    // With a kept run: the value given to end() when it was kept.
-    ImVec2 value() const { return group_ ? group_->value() : ImVec2(0, 0); }
-    void end(ImVec2 value = ImVec2(0, 0)) {
-        if (group_) group_->end(value);
-    }
-
-private:
-    std::optional<mesh::Group> group_;
-};
-
 // Pushes the font of a style (scaled when that size was not baked) and a text colour for
 // Dear ImGui's own widgets (check boxes, sliders, tables).
 class ScopedText {
@@ -142,6 +85,8 @@ private:
 
 namespace detail {
 void record(DrawRecord&& r);
+// One text in a resolved font, unmeasured and unrecorded.
+void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t);
 inline bool recording() { return recorder() != nullptr; }
 }  // namespace detail
 
