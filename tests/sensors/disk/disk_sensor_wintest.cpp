@@ -5,6 +5,7 @@
 #include "sensors/disk/enumeration/enumeration.h"
 #include "sensors/disk/probe_service.h"
 #include "sensors/disk/report.h"
+#include "sensors/disk/report_pipe.h"
 #include "sensors/disk/report_pipe_win32.h"
 #include "sensors/disk/sensor_program.h"
 #include "util/handle_win32.h"
