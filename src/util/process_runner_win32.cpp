@@ -6,11 +6,10 @@
 #include "util/process_runner.h"
 
 #include "util/handle_win32.h"
+#include "util/named_pipe_win32.h"
 #include "util/utf16_win32.h"
 
 #include <windows.h>
-#include <ntsecapi.h>
-#include <sddl.h>
 
 #include <array>
 #include <vector>
@@ -18,51 +17,6 @@
 
 namespace vorix::util {
 namespace {
-
-// A name nobody can guess ahead of time (and so cannot create first).
-std::wstring random_pipe_name(std::string& error) {
-    unsigned char bytes[16];
-    if (!RtlGenRandom(bytes, sizeof(bytes))) {
-        error = util::failed_call_text("RtlGenRandom", GetLastError());
-        return {};
-    }
-    static constexpr wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring name = L"\\\\.\\pipe\\vorix-run-";
-    for (const unsigned char b : bytes) {
-        name.push_back(kHex[b >> 4]);
-        name.push_back(kHex[b & 15]);
-    }
-    return name;
-}
-
-// Full access for the user this process runs as, nobody else (no inherited entries).
-util::LocalMemory<> current_user_only_descriptor(std::string& error) {
-    util::KernelHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        error = util::failed_call_text("OpenProcessToken", GetLastError());
-        return {};
-    }
-    DWORD needed = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed);
-    std::vector<unsigned char> buffer(needed);
-    if (needed == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), needed, &needed)) {
-        error = util::failed_call_text("GetTokenInformation", GetLastError());
-        return {};
-    }
-    util::LocalMemory<wchar_t> sid;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, sid.put())) {
-        error = util::failed_call_text("ConvertSidToStringSidW", GetLastError());
-        return {};
-    }
-    const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid.get()) + L")";
-    util::LocalMemory<> descriptor;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, descriptor.put(),
-                                                              nullptr)) {
-        error = util::failed_call_text("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
-        return {};
-    }
-    return descriptor;
-}
 
 std::wstring system_folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
     wchar_t buffer[MAX_PATH + 1] = {};
@@ -82,9 +36,9 @@ struct OutputPipe {
     bool open = true;
 
     bool create(std::string& error) {
-        const std::wstring name = random_pipe_name(error);
+        const std::wstring name = util::random_pipe_name(L"vorix-run", error);
         if (name.empty()) return false;
-        const util::LocalMemory<> descriptor = current_user_only_descriptor(error);
+        const util::LocalMemory<> descriptor = util::pipe_security_descriptor(false, error);
         if (!descriptor) return false;
         SECURITY_ATTRIBUTES restricted{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
         read_end.reset(CreateNamedPipeW(
