@@ -48,14 +48,16 @@ SmartProbeResult run_elevated_probe_with(const ProbeOps& ops) {
                                    util::win32_error_text(run.error)));
     }
     if (!run.finished) return failure("Sensor helper process timed out or failed to wait");
+    // Reading stops at the limit and the pipe closes, so the program's own failure to write the
+    // rest (exit 102) is only the consequence.
+    if (run.received.size() > report::kMaxReportBytes)
+        return failure(fmt::format("Failed to read IPC JSON report: report file larger than {} bytes",
+                                   report::kMaxReportBytes));
     if (run.exit_code != 0) return failure(fmt::format("Sensor helper exited with error code: {}", run.exit_code));
     if (run.read_error) return failure(fmt::format("Failed to read IPC JSON report: {}", *run.read_error));
     if (!run.connected)
         return failure(fmt::format("IPC file not found at {}. Sensor helper may have failed to write output.",
                                    util::utf16_to_utf8(sensor.pipe_name())));
-    if (run.received.size() > report::kMaxReportBytes)
-        return failure(fmt::format("Failed to read IPC JSON report: report file larger than {} bytes",
-                                   report::kMaxReportBytes));
     if (!util::is_valid_utf8(run.received))
         return failure("Failed to read IPC JSON report: report file is not valid UTF-8");
     auto report = DiskSensorReport::deserialize(run.received);

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxReportBytes = 8u * 1024 * 1024;
 // Deepest nesting of arrays and objects accepted (the report itself needs five levels).
 inline constexpr int kMaxNestingDepth = 64;
 
-// The report file's text form of a single-precision number: shortest round-trip digits,
+// The report's text form of a single-precision number: shortest round-trip digits,
 // plain decimal for exponents -6..12 ("40.0", "0.000125"), else exponent form ("1e-7",
 // "3.4028235e+38"); "null" for infinities and NaN.
 std::string format_f32(float value);

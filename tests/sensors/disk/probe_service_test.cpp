@@ -119,7 +119,11 @@ TEST(SmartProbe, EveryFailureBecomesOneErrorText) {
              w.run.read_error = "Access is denied. (0x80070005)";
          },
          "Failed to read IPC JSON report: Access is denied. (0x80070005)", true},
-        {"over the size limit", [&](FakeProbeWorld& w) { w.run.received = too_long; },
+        {"over the size limit",
+         [&](FakeProbeWorld& w) {
+             w.run.received = too_long;
+             w.run.exit_code = 102;  // its writes failed once the pipe closed
+         },
          "Failed to read IPC JSON report: report file larger than 8388608 bytes", true},
         {"not UTF-8", [](FakeProbeWorld& w) { w.run.received = "{\"timestamp\":\"\xff\"}"; },
          "Failed to read IPC JSON report: report file is not valid UTF-8", true},
