@@ -7,11 +7,11 @@
 #include "util/process_runner.h"
 
 #include "util/handle_win32.h"
+#include "util/named_pipe_win32.h"
 #include "util/security_win32.h"
 #include "util/utf16_win32.h"
 
 #include <windows.h>
-#include <ntsecapi.h>
 
 #include <algorithm>
 #include <array>
@@ -21,22 +21,6 @@
 
 namespace vorix::util {
 namespace {
-
-// A name nobody can guess ahead of time (and so cannot create first).
-std::wstring random_pipe_name(std::string& error) {
-    unsigned char bytes[16];
-    if (!RtlGenRandom(bytes, sizeof(bytes))) {
-        error = util::failed_call_text("RtlGenRandom", GetLastError());
-        return {};
-    }
-    static constexpr wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring name = L"\\\\.\\pipe\\vorix-run-";
-    for (const unsigned char b : bytes) {
-        name.push_back(kHex[b >> 4]);
-        name.push_back(kHex[b & 15]);
-    }
-    return name;
-}
 
 // The output pipes' descriptor for this process: its user only, labelled High when elevated.
 util::LocalMemory<> output_pipe_descriptor(std::string& error) {
@@ -64,7 +48,7 @@ struct OutputPipe {
     bool open = true;
 
     bool create(PSECURITY_DESCRIPTOR descriptor, std::string& error) {
-        const std::wstring name = random_pipe_name(error);
+        const std::wstring name = util::random_pipe_name(L"vorix-run", error);
         if (name.empty()) return false;
         SECURITY_ATTRIBUTES restricted{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
         read_end.reset(CreateNamedPipeW(

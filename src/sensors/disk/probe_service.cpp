@@ -1,8 +1,10 @@
 #include "sensors/disk/probe_service.h"
 
+#include "sensors/disk/report.h"
 #include "util/log.h"
 #include "util/system_error.h"
 #include "util/thread_name.h"
+#include "util/utf16.h"
 
 #include <fmt/format.h>
 
@@ -11,47 +13,33 @@
 namespace vorix::sensors::disk::probe {
 namespace {
 
-std::string path_text(const std::filesystem::path& path) {
-    const auto utf8 = path.u8string();
-    return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
-}
-
 SmartProbeResult failure(std::string text) { return fail(std::move(text)); }
-
-SmartProbeResult collect_in_process(const ProbeOps& ops) {
-    log::info(kLogTarget,
-              "Current process is already elevated. Collecting SMART disk report directly in-process (completely "
-              "silent background probe).");
-    DiskSensorReport report = ops.collect();
-    // The file is a courtesy copy for other readers: its errors never change the result.
-    if (const auto path = ops.report_path()) ops.write_report(*path, report.serialize());
-    return report;
-}
 
 }  // namespace
 
-std::u16string sensor_parameters(const std::filesystem::path& report_path) {
-    return u"--ipc \"" + report_path.u16string() + u"\"";
+std::u16string sensor_parameters(std::u16string_view pipe_name) {
+    return u"--ipc \"" + std::u16string(pipe_name) + u"\"";
 }
 
 SmartProbeResult run_elevated_probe_with(const ProbeOps& ops) {
-    if (ops.is_elevated()) return collect_in_process(ops);
+    if (ops.is_elevated()) {
+        log::info(kLogTarget,
+                  "Current process is already elevated. Collecting SMART disk report directly in-process "
+                  "(completely silent background probe).");
+        return ops.collect();
+    }
 
     const auto program = ops.sensor_program();
     if (!program) return failure("ZephWidgetDiskSensor binary not found");
-    const auto report_path = ops.report_path();
-    if (!report_path) return failure("Cannot place the IPC report: the temporary folder is unknown");
-
-    // A stale report left in place would be read as this probe's answer.
-    if (ops.exists(*report_path) && !ops.remove(*report_path))
-        return failure(fmt::format("Cannot delete the previous IPC report at {}; probe not started",
-                                   path_text(*report_path)));
+    auto session = ops.open_session();
+    if (!session) return failure(fmt::format("Cannot create the IPC pipe: {}", session.error()));
+    SensorSession& sensor = *session.value();
 
     SensorLaunch launch;
     launch.program = *program;
-    launch.parameters = sensor_parameters(*report_path);
+    launch.parameters = sensor_parameters(sensor.pipe_name());
     if (program->has_parent_path()) launch.directory = program->parent_path();
-    const SensorRun run = ops.launch(launch);
+    const SensorRun run = sensor.launch(launch);
     if (!run.started) {
         log::warn(kLogTarget, "ShellExecuteExW runas failed. Win32Error: {} ({})", run.error,
                   util::win32_error_text(run.error));
@@ -61,14 +49,19 @@ SmartProbeResult run_elevated_probe_with(const ProbeOps& ops) {
                                    util::win32_error_text(run.error)));
     }
     if (!run.finished) return failure("Sensor helper process timed out or failed to wait");
+    // Reading stops at the limit and the pipe closes, so the program's own failure to write the
+    // rest (exit 102) is only the consequence.
+    if (run.received.size() > report::kMaxReportBytes)
+        return failure(fmt::format("Failed to read IPC JSON report: report file larger than {} bytes",
+                                   report::kMaxReportBytes));
     if (run.exit_code != 0) return failure(fmt::format("Sensor helper exited with error code: {}", run.exit_code));
-    if (!ops.exists(*report_path))
+    if (run.read_error) return failure(fmt::format("Failed to read IPC JSON report: {}", *run.read_error));
+    if (!run.connected)
         return failure(fmt::format("IPC file not found at {}. Sensor helper may have failed to write output.",
-                                   path_text(*report_path)));
-
-    auto text = ops.read_text(*report_path);
-    if (!text) return failure(fmt::format("Failed to read IPC JSON report: {}", text.error()));
-    auto report = DiskSensorReport::deserialize(text.value());
+                                   util::utf16_to_utf8(sensor.pipe_name())));
+    if (!util::is_valid_utf8(run.received))
+        return failure("Failed to read IPC JSON report: report file is not valid UTF-8");
+    auto report = DiskSensorReport::deserialize(run.received);
     if (!report) return failure(fmt::format("Failed to parse IPC JSON report: {}", report.error()));
     return std::move(report).value();
 }

@@ -1,6 +1,7 @@
 // The SMART probe service: a thread of its own that answers each request with one disk health
-// report or one error text. An elevated process collects the report itself; otherwise the
-// elevated disk-sensor program is started through the UAC prompt and its report file read.
+// report or one error text. An elevated process collects the report itself and keeps it in
+// memory; otherwise the elevated disk-sensor program is started through the UAC prompt and sends
+// its report over a pipe created for that one probe (report_pipe.h).
 //
 // The probe's decisions and texts are portable over injected operations (ProbeOps); the Windows
 // build supplies the real ones (probe_service_win32.cpp).
@@ -32,36 +33,42 @@ using SmartProbeResult = Result<DiskSensorReport, std::string>;
 // What ShellExecuteExW is asked to start for one probe.
 struct SensorLaunch {
     std::filesystem::path program;
-    std::u16string parameters;  // --ipc "<report path>"
+    std::u16string parameters;  // --ipc "<pipe name>"
     std::optional<std::filesystem::path> directory;
 };
 
 struct SensorRun {
     bool started = false;      // ShellExecuteExW succeeded with a usable process handle
     std::uint32_t error = 0;   // GetLastError when not started
-    bool finished = false;     // the wait returned WAIT_OBJECT_0 within the limit
+    bool finished = false;     // the program ended within the limit
     std::uint32_t exit_code = 0;
+    bool connected = false;    // the program opened the pipe
+    std::string received;      // what it sent, at most kMaxReportBytes + 1 bytes
+    std::optional<std::string> read_error;  // the system's message when connecting or reading failed
+};
+
+// One probe's pipe and the program that writes into it.
+class SensorSession {
+public:
+    virtual ~SensorSession() = default;
+    // \\.\pipe\<random name>, created before the program starts.
+    virtual const std::u16string& pipe_name() const = 0;
+    // Shows the UAC prompt, starts the program, receives what it sends and waits for it to end,
+    // all within kSensorWaitMs of the prompt's answer. A program still running then is left.
+    virtual SensorRun launch(const SensorLaunch& launch) = 0;
 };
 
 struct ProbeOps {
     std::function<bool()> is_elevated;
     std::function<DiskSensorReport()> collect;
-    // zeph_disk_health.json in this user's temporary folder; nothing when the folder is unknown.
-    std::function<std::optional<std::filesystem::path>()> report_path;
     // The disk-sensor program beside the running executable, when something is there.
     std::function<std::optional<std::filesystem::path>()> sensor_program;
-    std::function<bool(const std::filesystem::path&)> exists;
-    // True when nothing is left at the path afterwards.
-    std::function<bool(const std::filesystem::path&)> remove;
-    // Shows the UAC prompt, waits up to kSensorWaitMs for the program, reads its exit code.
-    std::function<SensorRun(const SensorLaunch&)> launch;
-    // The report file as the disk-sensor program writes it; the error text when it could not.
-    std::function<std::optional<std::string>(const std::filesystem::path&, std::string_view)> write_report;
-    std::function<Result<std::string, std::string>(const std::filesystem::path&)> read_text;
+    // A new pipe for one report; the system's message when it cannot be created.
+    std::function<Result<std::unique_ptr<SensorSession>, std::string>()> open_session;
 };
 
-// `--ipc "<path>"`.
-std::u16string sensor_parameters(const std::filesystem::path& report_path);
+// `--ipc "<pipe name>"`.
+std::u16string sensor_parameters(std::u16string_view pipe_name);
 
 // One probe: the report, or the error text of the step that failed.
 SmartProbeResult run_elevated_probe_with(const ProbeOps& ops);

@@ -3,12 +3,14 @@
 #include "sensors/disk/collect.h"
 #include "sensors/disk/elevation.h"
 #include "sensors/disk/report.h"
-#include "sensors/disk/report_file.h"
+#include "sensors/disk/report_pipe_win32.h"
 #include "util/handle_win32.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+
+#include <chrono>
 
 namespace vorix::sensors::disk::probe {
 namespace {
@@ -33,40 +35,60 @@ std::optional<std::filesystem::path> sensor_beside_executable() {
     return candidate;
 }
 
-SensorRun launch_elevated(const SensorLaunch& launch) {
-    const std::wstring file = launch.program.wstring();
-    const std::wstring parameters(launch.parameters.begin(), launch.parameters.end());
-    const std::wstring directory = launch.directory ? launch.directory->wstring() : std::wstring();
+class PipeSession final : public SensorSession {
+public:
+    explicit PipeSession(report_pipe::ReportPipeServer server) : server_(std::move(server)) {}
 
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.hwnd = GetForegroundWindow();
-    info.lpVerb = L"runas";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = launch.directory ? directory.c_str() : nullptr;
-    info.nShow = SW_HIDE;
+    const std::u16string& pipe_name() const override { return server_.name(); }
 
-    SensorRun run;
-    // The shell may hand the verb to COM objects; the probe thread has no apartment of its own.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const BOOL ok = ShellExecuteExW(&info);
-    const DWORD error = GetLastError();
-    if (SUCCEEDED(com)) CoUninitialize();
-    const util::KernelHandle process(info.hProcess);
-    if (!ok || !process) {
-        run.error = error;
+    SensorRun launch(const SensorLaunch& launch) override {
+        const std::wstring file = launch.program.wstring();
+        const std::wstring parameters(launch.parameters.begin(), launch.parameters.end());
+        const std::wstring directory = launch.directory ? launch.directory->wstring() : std::wstring();
+
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.hwnd = GetForegroundWindow();
+        info.lpVerb = L"runas";
+        info.lpFile = file.c_str();
+        info.lpParameters = parameters.c_str();
+        info.lpDirectory = launch.directory ? directory.c_str() : nullptr;
+        info.nShow = SW_HIDE;
+
+        SensorRun run;
+        // The shell may hand the verb to COM objects; the probe thread has no apartment of its own.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        const BOOL ok = ShellExecuteExW(&info);
+        const DWORD error = GetLastError();
+        if (SUCCEEDED(com)) CoUninitialize();
+        const util::KernelHandle process(info.hProcess);
+        if (!ok || !process) {
+            run.error = error;
+            return run;
+        }
+        run.started = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSensorWaitMs);
+        report_pipe::Received received = server_.receive(process.get(), deadline, report::kMaxReportBytes);
+        // A program still writing (past the size limit) fails at once instead of blocking.
+        server_.close();
+        run.connected = received.connected;
+        run.received = std::move(received.bytes);
+        run.read_error = std::move(received.error);
+
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // A program still running after the wait is left to finish on its own.
+        run.finished = WaitForSingleObject(process.get(), left.count() > 0 ? static_cast<DWORD>(left.count()) : 0) ==
+                       WAIT_OBJECT_0;
+        DWORD code = 0;
+        if (!GetExitCodeProcess(process.get(), &code)) code = 0;
+        run.exit_code = code;
         return run;
     }
-    run.started = true;
-    // A program still running after the wait is left to finish on its own.
-    run.finished = WaitForSingleObject(process.get(), kSensorWaitMs) == WAIT_OBJECT_0;
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process.get(), &code)) code = 0;
-    run.exit_code = code;
-    return run;
-}
+
+private:
+    report_pipe::ReportPipeServer server_;
+};
 
 }  // namespace
 
@@ -74,18 +96,12 @@ ProbeOps system_probe_ops() {
     ProbeOps ops;
     ops.is_elevated = [] { return elevation::is_elevated(); };
     ops.collect = [] { return collect_disk_report(); };
-    ops.report_path = [] { return report_file::default_report_path(); };
     ops.sensor_program = sensor_beside_executable;
-    ops.exists = something_at;
-    ops.remove = [](const std::filesystem::path& path) {
-        DeleteFileW(path.wstring().c_str());
-        return !something_at(path);
+    ops.open_session = []() -> Result<std::unique_ptr<SensorSession>, std::string> {
+        auto server = report_pipe::ReportPipeServer::create();
+        if (!server) return fail(server.error());
+        return std::unique_ptr<SensorSession>(std::make_unique<PipeSession>(std::move(server).value()));
     };
-    ops.launch = launch_elevated;
-    ops.write_report = [](const std::filesystem::path& path, std::string_view text) {
-        return report_file::write_report_file(path, text);
-    };
-    ops.read_text = [](const std::filesystem::path& path) { return report::read_report_text(path); };
     return ops;
 }
 

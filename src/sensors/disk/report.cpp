@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -788,25 +787,6 @@ Result<DiskSensorReport, std::string> DiskSensorReport::deserialize(std::string_
         const auto [line, column] = line_column(text, e.offset);
         return fail(fmt::format("{} at line {} column {}", e.message, line, column));
     }
-}
-
-Result<std::string, std::string> report::read_report_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("cannot open the report file"));
-    std::string content;
-    std::array<char, 64 * 1024> chunk;
-    // Read at most one byte past the limit, whatever size the file claims.
-    while (content.size() <= kMaxReportBytes) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        content.append(chunk.data(), std::min(got, kMaxReportBytes + 1 - content.size()));
-        if (got < chunk.size()) break;
-    }
-    if (in.bad()) return fail(std::string("cannot read the report file"));
-    if (content.size() > kMaxReportBytes)
-        return fail(fmt::format("report file larger than {} bytes", kMaxReportBytes));
-    if (!text::is_valid_utf8(content)) return fail(std::string("report file is not valid UTF-8"));
-    return content;
 }
 
 }  // namespace vorix::sensors::disk

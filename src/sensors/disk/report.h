@@ -1,4 +1,4 @@
-// The disk health report file: reading it safely from disk. The JSON writer and reader are
+// The disk health report's JSON text and its bounds. The JSON writer and reader are
 // DiskSensorReport::serialize / deserialize (records.h), driven by one field table per record.
 // The reader is our own, not a general JSON library: it reads each field's exact shape within
 // the limits below, and reads a report of sixteen disks in about a third of the time a general
@@ -8,22 +8,17 @@
 #include "sensors/disk/records.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 
 namespace vorix::sensors::disk::report {
 
-// Any program of the user can write the report's folder, so the reader bounds what it takes:
-// a report of sixteen disks is a few hundred kilobytes at most.
+// The report comes from another process, so the reader bounds what it takes: a report of
+// sixteen disks is a few hundred kilobytes at most.
 inline constexpr std::size_t kMaxReportBytes = 8u * 1024 * 1024;
 // Deepest nesting of arrays and objects accepted (the report itself needs five levels).
 inline constexpr int kMaxNestingDepth = 64;
 
-// The whole file as text. Fails when the file cannot be read, is larger than kMaxReportBytes
-// or is not valid UTF-8.
-Result<std::string, std::string> read_report_text(const std::filesystem::path& path);
-
-// The report file's text form of a single-precision number: shortest round-trip digits,
+// The report's text form of a single-precision number: shortest round-trip digits,
 // plain decimal for exponents -6..12 ("40.0", "0.000125"), else exponent form ("1e-7",
 // "3.4028235e+38"); "null" for infinities and NaN.
 std::string format_f32(float value);

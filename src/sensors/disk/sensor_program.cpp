@@ -1,5 +1,7 @@
 #include "sensors/disk/sensor_program.h"
 
+#include "sensors/disk/report_pipe.h"
+
 namespace vorix::sensors::disk::sensor_program {
 namespace {
 
@@ -27,7 +29,13 @@ Arguments parse_arguments(const std::vector<std::u16string>& args) {
         }
     for (std::size_t i = 0; i < args.size();) {
         if (args[i] == u"--ipc" && i + 1 < args.size()) {
-            out.report_path = args[i + 1];
+            // Every value is checked, not only the one used: a refused name ends the run.
+            if (!report_pipe::is_local_pipe_name(args[i + 1])) {
+                out.valid = false;
+                out.pipe_name.reset();
+                return out;
+            }
+            out.pipe_name = args[i + 1];
             i += 2;
         } else {
             ++i;

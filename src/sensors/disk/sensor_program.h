@@ -1,5 +1,11 @@
 // The command line and exit codes of ZephWidgetDiskSensor, the elevated program that collects
-// one disk health report and writes it for the main program.
+// one disk health report and sends it to the main program over the pipe named on its command
+// line:
+//
+//   ZephWidgetDiskSensor.exe --ipc "\\.\pipe\<name>"
+//
+// The name must be a local pipe name (report_pipe.h); the program opens no file and reads no
+// folder from its environment.
 #pragma once
 
 #include <optional>
@@ -9,18 +15,20 @@
 namespace vorix::sensors::disk::sensor_program {
 
 inline constexpr int kExitOk = 0;
-// An argument that is not valid Unicode, or no temporary folder for the default path.
+// The command line was refused (an argument that is not valid Unicode, no `--ipc`, or an `--ipc`
+// value that is not a local pipe name): nothing was collected or opened.
 inline constexpr int kExitFatal = 101;
-// The report file was not written: the main program learns it from the exit code at once.
+// The report was not sent (the pipe could not be opened, was no pipe, or a write failed): the
+// main program learns it from the exit code at once.
 inline constexpr int kExitNotWritten = 102;
 
 struct Arguments {
-    bool valid = true;  // false when an argument is not valid UTF-16
-    std::optional<std::u16string> report_path;  // the last `--ipc <path>` pair
+    bool valid = true;  // false when an argument is not valid UTF-16 or an `--ipc` value no local pipe name
+    std::optional<std::u16string> pipe_name;  // the last `--ipc <name>` pair
 };
 
 // The arguments after the program's own path. `--ipc` (exact case) takes the next argument as
-// the report path; a `--ipc` without one and every other argument are ignored.
+// the pipe name; a `--ipc` without one and every other argument are ignored.
 Arguments parse_arguments(const std::vector<std::u16string>& args);
 
 }  // namespace vorix::sensors::disk::sensor_program

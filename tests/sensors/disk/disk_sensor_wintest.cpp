@@ -1,23 +1,31 @@
-// The disk-sensor program, the report file writer and the SMART probe against the real system
-// (under Wine: \\.\PhysicalDrive0 answers only the device descriptor, there is no PowerShell).
+// The disk-sensor program, the report pipe and the SMART probe against the real system
+// (under Wine: \\.\PhysicalDrive0 answers only the device descriptor, there is no PowerShell,
+// and every process counts as elevated).
 #include "sensors/disk/collect.h"
 #include "sensors/disk/enumeration/enumeration.h"
 #include "sensors/disk/probe_service.h"
 #include "sensors/disk/report.h"
-#include "sensors/disk/report_file.h"
+#include "sensors/disk/report_pipe.h"
+#include "sensors/disk/report_pipe_win32.h"
 #include "sensors/disk/sensor_program.h"
+#include "util/handle_win32.h"
 
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <thread>
 
 namespace disk = vorix::sensors::disk;
 namespace fs = std::filesystem;
 using ::testing::StartsWith;
+using vorix::util::KernelHandle;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -27,7 +35,11 @@ fs::path beside_test(const wchar_t* name) {
     return fs::path(path).parent_path() / name;
 }
 
-fs::path temp_file(const wchar_t* name) { return *disk::report_file::temp_folder() / name; }
+fs::path temp_folder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, path);
+    return fs::path(path);
+}
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -39,22 +51,39 @@ void write_all(const fs::path& p, std::string_view text) {
     out << text;
 }
 
-// Runs the program with the arguments and returns its exit code.
-DWORD run_sensor_program(const std::wstring& arguments) {
+std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
+
+// Starts the program with the arguments (in `folder` when given); its process handle.
+KernelHandle start_sensor_program(const std::wstring& arguments, const fs::path* folder = nullptr) {
     const fs::path program = beside_test(L"ZephWidgetDiskSensor.exe");
     std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(info.hProcess, 60000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(info.hProcess, &code);
+    if (!CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder ? folder->wstring().c_str() : nullptr, &startup, &info))
+        return {};
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    return KernelHandle(info.hProcess);
+}
+
+DWORD exit_code_of(const KernelHandle& process) {
+    if (!process) return 0xFFFFFFFF;
+    WaitForSingleObject(process.get(), 60000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.get(), &code);
     return code;
+}
+
+// The program's report, received over a new pipe.
+disk::report_pipe::Received run_into_pipe(const fs::path* folder = nullptr, DWORD* exit_code = nullptr) {
+    auto server = disk::report_pipe::ReportPipeServer::create();
+    if (!server) return {false, {}, server.error()};
+    const KernelHandle process = start_sensor_program(L"--ipc \"" + wide(server->name()) + L"\"", folder);
+    auto received = server->receive(process.get(), Clock::now() + std::chrono::seconds(60), disk::report::kMaxReportBytes);
+    const DWORD code = exit_code_of(process);
+    if (exit_code) *exit_code = code;
+    return received;
 }
 
 void expect_one_record_per_disk(const disk::DiskSensorReport& report) {
@@ -69,6 +98,31 @@ void expect_one_record_per_disk(const disk::DiskSensorReport& report) {
     }
 }
 
+std::set<fs::path> entries_of(const fs::path& folder) {
+    std::set<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename());
+    return out;
+}
+
+// Points TMP and TEMP elsewhere for the programs this test starts; restores them after.
+class ScopedTemp {
+public:
+    explicit ScopedTemp(const fs::path& folder) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t old[MAX_PATH + 1] = {};
+            const DWORD length = GetEnvironmentVariableW(name, old, MAX_PATH + 1);
+            saved_.push_back({name, length > 0 && length <= MAX_PATH ? std::wstring(old, length) : std::wstring()});
+            SetEnvironmentVariableW(name, folder.wstring().c_str());
+        }
+    }
+    ~ScopedTemp() {
+        for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+    }
+
+private:
+    std::vector<std::pair<const wchar_t*, std::wstring>> saved_;
+};
+
 }  // namespace
 
 TEST(DiskEnumerationUnderWine, ListsTheFirstPhysicalDrive) {
@@ -81,80 +135,153 @@ TEST(DiskEnumerationUnderWine, ListsTheFirstPhysicalDrive) {
     EXPECT_EQ(disk::enumeration::identify_usb_bridge(0).vendor, std::nullopt);
 }
 
-TEST(DiskSensorProgram, WritesTheReportInDeclaredOrderAndExitsZero) {
-    const fs::path report_path = temp_file(L"vorix_wintest_sensor_report.json");
-    write_all(report_path, "an old report that must be replaced whole, never appended to");
-    ASSERT_EQ(run_sensor_program(L"--ipc \"" + report_path.wstring() + L"\""), 0u);
-    const std::string text = read_all(report_path);
-    auto report = disk::DiskSensorReport::deserialize(text);
+TEST(DiskSensorProgram, SendsTheReportOverThePipeInDeclaredOrderAndExitsZero) {
+    DWORD code = 0xFFFFFFFF;
+    const auto received = run_into_pipe(nullptr, &code);
+    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(received.connected);
+    ASSERT_EQ(received.error, std::nullopt);
+    auto report = disk::DiskSensorReport::deserialize(received.bytes);
     ASSERT_TRUE(report.ok()) << report.error();
-    // The writer is byte-exact, so writing the report again reproduces the file: keys in order.
-    EXPECT_EQ(report.value().serialize(), text);
-    EXPECT_THAT(text, StartsWith("{\n  \"timestamp\": \""));
+    // The writer is byte-exact, so writing the report again reproduces what arrived: keys in order.
+    EXPECT_EQ(report.value().serialize(), received.bytes);
+    EXPECT_THAT(received.bytes, StartsWith("{\n  \"timestamp\": \""));
     expect_one_record_per_disk(report.value());
-    fs::remove(report_path);
 }
 
-TEST(DiskSensorProgram, WritesNothingOutsideTheTemporaryFolder) {
-    const fs::path outside = beside_test(L"vorix_wintest_outside.json");
-    fs::remove(outside);
-    EXPECT_EQ(run_sensor_program(L"--ipc \"" + outside.wstring() + L"\""),
-              static_cast<DWORD>(disk::sensor_program::kExitNotWritten));
-    EXPECT_FALSE(fs::exists(outside));
-}
-
-TEST(ReportFileWriter, CreatesAnewAndRefusesLinksAndOtherFolders) {
-    const fs::path target = temp_file(L"vorix_wintest_writer.json");
-    fs::remove(target);
-    EXPECT_EQ(disk::report_file::write_report_file(target, "first, longer text"), std::nullopt);
-    EXPECT_EQ(disk::report_file::write_report_file(target, "second"), std::nullopt);
-    EXPECT_EQ(read_all(target), "second");
-
-    // The same folder named in its 8.3 short form, as TMP often gives it.
-    wchar_t short_folder[MAX_PATH] = {};
-    if (GetShortPathNameW(disk::report_file::temp_folder()->wstring().c_str(), short_folder, MAX_PATH) > 0) {
-        EXPECT_EQ(disk::report_file::write_report_file(fs::path(short_folder) / L"vorix_wintest_writer.json", "third"),
-                  std::nullopt);
-        EXPECT_EQ(read_all(target), "third");
-    }
-
-    // A second name for another file: writing through it would change that file.
-    const fs::path victim = temp_file(L"vorix_wintest_victim.txt");
-    const fs::path linked = temp_file(L"vorix_wintest_linked.json");
-    fs::remove(linked);
-    write_all(victim, "precious");
-    if (CreateHardLinkW(linked.wstring().c_str(), victim.wstring().c_str(), nullptr)) {
-        EXPECT_NE(disk::report_file::write_report_file(linked, "overwritten"), std::nullopt);
-        EXPECT_EQ(read_all(victim), "precious");
-    }
-
-    const fs::path folder = temp_file(L"vorix_wintest_folder");
+// A standard user picks the command line and the environment of the elevated program: neither
+// may make it write, replace or delete a file.
+TEST(DiskSensorProgram, WritesAndDeletesNothingWhateverTheCommandLineOrTemporaryFolder) {
+    const fs::path folder = temp_folder() / L"vorix_wintest_hostile";
+    fs::remove_all(folder);
     fs::create_directories(folder);
-    EXPECT_NE(disk::report_file::write_report_file(folder, "x"), std::nullopt);
-    EXPECT_NE(disk::report_file::write_report_file(folder / L"deeper.json", "x"), std::nullopt);
-    EXPECT_FALSE(fs::exists(folder / L"deeper.json"));
-    EXPECT_NE(disk::report_file::write_report_file(beside_test(L"vorix_wintest_beside.json"), "x"), std::nullopt);
-    EXPECT_FALSE(fs::exists(beside_test(L"vorix_wintest_beside.json")));
+    const fs::path victim = folder / L"victim.txt";
+    const fs::path old_report = folder / L"zeph_disk_health.json";
+    write_all(victim, "precious");
+    write_all(old_report, "precious");
+    const fs::path hard_link = folder / L"hard_link.json";
+    const bool have_hard_link = CreateHardLinkW(hard_link.wstring().c_str(), victim.wstring().c_str(), nullptr);
+    const fs::path symlink = folder / L"symlink.json";
+    const bool have_symlink = CreateSymbolicLinkW(symlink.wstring().c_str(), victim.wstring().c_str(), 0);
+    const auto before = entries_of(folder);
+    const ScopedTemp hostile(folder);
 
-    for (const auto& p : {target, victim, linked, folder}) fs::remove_all(p);
+    struct Case {
+        std::wstring arguments;
+        DWORD exit_code;
+    };
+    std::vector<Case> cases = {
+        {L"", disk::sensor_program::kExitFatal},  // no pipe: the temporary folder is never a fallback
+        {L"--ipc", disk::sensor_program::kExitFatal},
+        {L"--ipc \"" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
+        {L"--ipc \"" + old_report.wstring() + L"\"", disk::sensor_program::kExitFatal},
+        {L"--ipc victim.txt", disk::sensor_program::kExitFatal},  // relative to the working folder
+        {L"--ipc \"\\\\?\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
+        {L"--ipc \"\\\\.\\pipe\\..\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
+        {L"--ipc \"\\\\.\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
+        // A well-formed name that nobody serves: the program collects, finds no pipe, says so.
+        {L"--ipc \\\\.\\pipe\\vorix-wintest-nobody-listens", disk::sensor_program::kExitNotWritten},
+    };
+    if (have_hard_link) cases.push_back({L"--ipc \"" + hard_link.wstring() + L"\"", disk::sensor_program::kExitFatal});
+    if (have_symlink) cases.push_back({L"--ipc \"" + symlink.wstring() + L"\"", disk::sensor_program::kExitFatal});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.arguments.begin(), c.arguments.end())));
+        EXPECT_EQ(exit_code_of(start_sensor_program(c.arguments, &folder)), c.exit_code);
+        EXPECT_EQ(read_all(victim), "precious");
+        EXPECT_EQ(read_all(old_report), "precious");
+        EXPECT_EQ(entries_of(folder), before);
+    }
+
+    // With a pipe to write to, the hostile TMP changes nothing either.
+    DWORD code = 0xFFFFFFFF;
+    const auto received = run_into_pipe(&folder, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(disk::DiskSensorReport::deserialize(received.bytes).ok());
+    EXPECT_EQ(read_all(victim), "precious");
+    EXPECT_EQ(read_all(old_report), "precious");
+    EXPECT_EQ(entries_of(folder), before);
+
+    fs::remove_all(folder);
 }
 
-TEST(SmartProbeUnderWine, LaunchesTheProgramAndReadsItsReport) {
+TEST(ReportPipeServer, ReceivesWhatTheWriterSentWithinItsBounds) {
+    namespace pipe = disk::report_pipe;
+    const auto until = [](int ms) { return Clock::now() + std::chrono::milliseconds(ms); };
+    // GetCurrentProcess() never ends while the test runs: only the pipe and the deadline count.
+    const HANDLE running = GetCurrentProcess();
+
+    {  // the whole text, then the end of the stream
+        auto server = pipe::ReportPipeServer::create();
+        ASSERT_TRUE(server.ok()) << server.error();
+        EXPECT_TRUE(pipe::is_local_pipe_name(server->name()));
+        std::optional<std::string> sent = "unset";
+        std::thread writer([&] { sent = pipe::send_report(server->name(), std::string(200000, 'r')); });
+        const auto received = server->receive(running, until(20000), 1000000);
+        writer.join();
+        EXPECT_EQ(sent, std::nullopt);
+        EXPECT_TRUE(received.connected);
+        EXPECT_EQ(received.error, std::nullopt);
+        EXPECT_EQ(received.bytes, std::string(200000, 'r'));
+    }
+    {  // past the limit the reading stops, and the writer fails instead of blocking
+        auto server = pipe::ReportPipeServer::create();
+        ASSERT_TRUE(server.ok());
+        std::optional<std::string> sent;
+        std::thread writer([&] { sent = pipe::send_report(server->name(), std::string(300000, 'x')); });
+        const auto received = server->receive(running, until(20000), 1000);
+        server->close();
+        writer.join();
+        EXPECT_EQ(received.bytes.size(), 1001u);
+        EXPECT_NE(sent, std::nullopt);
+    }
+    {  // nobody connects: the deadline ends the wait
+        auto server = pipe::ReportPipeServer::create();
+        ASSERT_TRUE(server.ok());
+        const auto received = server->receive(running, until(200), 1000);
+        EXPECT_FALSE(received.connected);
+        EXPECT_TRUE(received.bytes.empty());
+    }
+    {  // a name somebody created first is never served
+        const std::u16string name = u"\\\\.\\pipe\\vorix-wintest-squatted";
+        const KernelHandle squatter(CreateNamedPipeW(wide(name).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0,
+                                                     4096, 0, nullptr));
+        ASSERT_TRUE(squatter);
+        const auto server = pipe::ReportPipeServer::create(name);
+        ASSERT_FALSE(server.ok());
+        EXPECT_FALSE(server.error().empty());
+    }
+    // The writer refuses anything but a local pipe name before opening it.
+    EXPECT_EQ(pipe::send_report(u"NUL", "x"), "not a local pipe name");
+}
+
+TEST(SmartProbeUnderWine, LaunchesTheProgramAndReadsItsReportOverThePipe) {
     auto ops = disk::probe::system_probe_ops();
     ops.is_elevated = [] { return false; };  // Wine reports every process as elevated
-    const fs::path report_path = temp_file(L"vorix_wintest_probe_report.json");
-    ops.report_path = [report_path] { return std::optional<fs::path>(report_path); };
-    write_all(report_path, "stale");
     const auto result = disk::probe::run_elevated_probe_with(ops);
     ASSERT_TRUE(result.ok()) << result.error();
     expect_one_record_per_disk(result.value());
-    fs::remove(report_path);
 
-    // In process when elevated: the same report, and the file is written as well.
+    // In process when elevated: the same report, no program started.
     ops.is_elevated = [] { return true; };
+    ops.sensor_program = [] { return std::optional<fs::path>(); };
     const auto direct = disk::probe::run_elevated_probe_with(ops);
     ASSERT_TRUE(direct.ok());
     expect_one_record_per_disk(direct.value());
-    EXPECT_TRUE(fs::exists(report_path));
-    fs::remove(report_path);
+}
+
+TEST(SmartProbeUnderWine, AProgramThatEndsWithoutConnectingEndsTheWaitAtOnce) {
+    auto ops = disk::probe::system_probe_ops();
+    auto session = ops.open_session();
+    ASSERT_TRUE(session.ok()) << session.error();
+    disk::probe::SensorLaunch launch;
+    launch.program = *ops.sensor_program();
+    launch.parameters = u"--ipc \"C:\\not-a-pipe.json\"";  // refused at once: exit 101, no connection
+    const auto started = Clock::now();
+    const auto run = session.value()->launch(launch);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(disk::probe::kSensorWaitMs));
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, static_cast<std::uint32_t>(disk::sensor_program::kExitFatal));
+    EXPECT_FALSE(run.connected);
+    EXPECT_EQ(run.read_error, std::nullopt);
 }

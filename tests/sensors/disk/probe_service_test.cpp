@@ -1,10 +1,10 @@
 #include "sensors/disk/probe_service.h"
+#include "sensors/disk/report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <set>
 #include <thread>
 
 #include "support/log_lines.h"
@@ -30,20 +30,28 @@ DiskSensorReport sample_report() {
     return r;
 }
 
-// A file system of names and texts, a program that writes the report, and a UAC prompt.
+constexpr char16_t kPipe[] = u"\\\\.\\pipe\\vorix-disk-report-test";
+
+// A pipe, the UAC prompt and a program that writes into the pipe.
 struct FakeProbeWorld {
     bool elevated = false;
     std::optional<fs::path> program = fs::path("C:/App/ZephWidgetDiskSensor.exe");
-    std::optional<fs::path> report = fs::path("C:/Temp/zeph_disk_health.json");
-    std::map<fs::path, std::string> files;
-    std::set<fs::path> undeletable;
-    SensorRun run{true, 0, true, 0};
-    std::optional<std::string> written_by_program = sample_report().serialize();
-    std::optional<std::string> read_error;
-    std::optional<std::string> write_error;
+    std::optional<std::string> pipe_error;
+    SensorRun run{true, 0, true, 0, true, sample_report().serialize(), std::nullopt};
     std::vector<SensorLaunch> launches;
-    std::vector<std::string> events;  // what happened, in order
+    int sessions = 0;
     int collections = 0;
+
+    struct Session : SensorSession {
+        FakeProbeWorld& world;
+        std::u16string name = kPipe;
+        explicit Session(FakeProbeWorld& w) : world(w) {}
+        const std::u16string& pipe_name() const override { return name; }
+        SensorRun launch(const SensorLaunch& l) override {
+            world.launches.push_back(l);
+            return world.run;
+        }
+    };
 
     ProbeOps ops() {
         ProbeOps o;
@@ -52,29 +60,11 @@ struct FakeProbeWorld {
             ++collections;
             return sample_report();
         };
-        o.report_path = [this] { return report; };
         o.sensor_program = [this] { return program; };
-        o.exists = [this](const fs::path& p) { return files.count(p) > 0; };
-        o.remove = [this](const fs::path& p) {
-            events.push_back("remove");
-            if (!undeletable.count(p)) files.erase(p);
-            return files.count(p) == 0;
-        };
-        o.launch = [this](const SensorLaunch& l) {
-            events.push_back("launch");
-            launches.push_back(l);
-            if (run.started && written_by_program && report) files[*report] = *written_by_program;
-            return run;
-        };
-        o.write_report = [this](const fs::path& p, std::string_view text) -> std::optional<std::string> {
-            events.push_back("write");
-            if (write_error) return write_error;
-            files[p] = std::string(text);
-            return std::nullopt;
-        };
-        o.read_text = [this](const fs::path& p) -> Result<std::string, std::string> {
-            if (read_error) return fail(*read_error);
-            return files.at(p);
+        o.open_session = [this]() -> Result<std::unique_ptr<SensorSession>, std::string> {
+            if (pipe_error) return fail(*pipe_error);
+            ++sessions;
+            return std::unique_ptr<SensorSession>(std::make_unique<Session>(*this));
         };
         return o;
     }
@@ -82,22 +72,20 @@ struct FakeProbeWorld {
 
 }  // namespace
 
-TEST(SmartProbe, UnelevatedProbeDeletesTheOldReportLaunchesTheProgramAndReadsItsReport) {
+TEST(SmartProbe, UnelevatedProbeLaunchesTheProgramWithItsPipeAndReadsWhatItSent) {
     FakeProbeWorld w;
-    w.files[*w.report] = "stale";
     const auto result = run_elevated_probe_with(w.ops());
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), sample_report());
-    EXPECT_EQ(w.events, (std::vector<std::string>{"remove", "launch"}));
     ASSERT_EQ(w.launches.size(), 1u);
     EXPECT_EQ(w.launches[0].program, *w.program);
-    EXPECT_EQ(w.launches[0].parameters, u"--ipc \"" + w.report->u16string() + u"\"");
+    EXPECT_EQ(w.launches[0].parameters, u"--ipc \"" + std::u16string(kPipe) + u"\"");
     EXPECT_EQ(w.launches[0].directory, fs::path("C:/App"));
     EXPECT_EQ(w.collections, 0);
-    EXPECT_EQ(w.files.count(*w.report), 1u);  // left in place after reading
 }
 
 TEST(SmartProbe, EveryFailureBecomesOneErrorText) {
+    const std::string too_long(report::kMaxReportBytes + 1, ' ');
     struct Case {
         const char* name;
         std::function<void(FakeProbeWorld&)> set_up;
@@ -105,30 +93,43 @@ TEST(SmartProbe, EveryFailureBecomesOneErrorText) {
         bool launched;
     };
     const Case cases[] = {
-        {"prompt declined", [](FakeProbeWorld& w) { w.run = {false, 1223, false, 0}; },
+        {"prompt declined", [](FakeProbeWorld& w) { w.run = {false, 1223}; },
          "UAC昇格確認がユーザーによってキャンセルされました (ERROR_CANCELLED)", true},
-        {"launch failed", [](FakeProbeWorld& w) { w.run = {false, 2, false, 0}; },
+        {"launch failed", [](FakeProbeWorld& w) { w.run = {false, 2}; },
          "UAC elevation failed: ShellExecuteExW error 2 (WIN32_ERROR(2))", true},
         {"program missing", [](FakeProbeWorld& w) { w.program.reset(); }, "ZephWidgetDiskSensor binary not found",
          false},
+        {"pipe not created", [](FakeProbeWorld& w) { w.pipe_error = "All pipe instances are busy. (0x800700E7)"; },
+         "Cannot create the IPC pipe: All pipe instances are busy. (0x800700E7)", false},
         {"timed out", [](FakeProbeWorld& w) { w.run = {true, 0, false, 259}; },
          "Sensor helper process timed out or failed to wait", true},
         {"exit code", [](FakeProbeWorld& w) { w.run = {true, 0, true, 101}; },
          "Sensor helper exited with error code: 101", true},
         {"high exit code unsigned", [](FakeProbeWorld& w) { w.run = {true, 0, true, 0xC0000005u}; },
          "Sensor helper exited with error code: 3221225477", true},
-        {"no file written", [](FakeProbeWorld& w) { w.written_by_program.reset(); },
-         "IPC file not found at C:/Temp/zeph_disk_health.json. Sensor helper may have failed to write output.", true},
-        {"unreadable file", [](FakeProbeWorld& w) { w.read_error = "report file is not valid UTF-8"; },
-         "Failed to read IPC JSON report: report file is not valid UTF-8", true},
-        {"truncated file", [](FakeProbeWorld& w) { w.written_by_program = sample_report().serialize().substr(0, 40); },
-         "Failed to parse IPC JSON report: ", true},
-        {"old report cannot be deleted",
+        {"never connected", [](FakeProbeWorld& w) { w.run = {true, 0, true, 0, false, ""}; },
+         "IPC file not found at \\\\.\\pipe\\vorix-disk-report-test. Sensor helper may have failed to write output.",
+         true},
+        {"read failed",
+         [](FakeProbeWorld& w) { w.run.read_error = "The pipe has been ended. (0x8007006D)"; },
+         "Failed to read IPC JSON report: The pipe has been ended. (0x8007006D)", true},
+        {"connect failed",
          [](FakeProbeWorld& w) {
-             w.files[*w.report] = sample_report().serialize();
-             w.undeletable.insert(*w.report);
+             w.run.connected = false;
+             w.run.read_error = "Access is denied. (0x80070005)";
          },
-         "Cannot delete the previous IPC report at C:/Temp/zeph_disk_health.json", false},
+         "Failed to read IPC JSON report: Access is denied. (0x80070005)", true},
+        {"over the size limit",
+         [&](FakeProbeWorld& w) {
+             w.run.received = too_long;
+             w.run.exit_code = 102;  // its writes failed once the pipe closed
+         },
+         "Failed to read IPC JSON report: report file larger than 8388608 bytes", true},
+        {"not UTF-8", [](FakeProbeWorld& w) { w.run.received = "{\"timestamp\":\"\xff\"}"; },
+         "Failed to read IPC JSON report: report file is not valid UTF-8", true},
+        {"nothing sent", [](FakeProbeWorld& w) { w.run.received.clear(); }, "Failed to parse IPC JSON report: ", true},
+        {"cut short", [](FakeProbeWorld& w) { w.run.received = sample_report().serialize().substr(0, 40); },
+         "Failed to parse IPC JSON report: ", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,22 +151,15 @@ TEST(SmartProbe, EveryFailureBecomesOneErrorText) {
     }
 }
 
-TEST(SmartProbe, ElevatedProbeCollectsInProcessAndKeepsTheReportWhenTheFileFails) {
+TEST(SmartProbe, ElevatedProbeCollectsInProcessWithoutPipeOrProgram) {
     FakeProbeWorld w;
     w.elevated = true;
-    auto result = run_elevated_probe_with(w.ops());
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(w.collections, 1);
-    EXPECT_TRUE(w.launches.empty());
-    EXPECT_EQ(w.files.at(*w.report), sample_report().serialize());
-
-    FakeProbeWorld readonly;
-    readonly.elevated = true;
-    readonly.write_error = "access denied";
-    result = run_elevated_probe_with(readonly.ops());
+    const auto result = run_elevated_probe_with(w.ops());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value(), sample_report());
-    EXPECT_TRUE(readonly.launches.empty());
+    EXPECT_EQ(w.collections, 1);
+    EXPECT_EQ(w.sessions, 0);
+    EXPECT_TRUE(w.launches.empty());
 }
 
 TEST(SmartProbeService, EachQueuedRequestGetsItsOwnResultInOrder) {

@@ -481,28 +481,3 @@ TEST(DiskReportFile, LettersAreKeptOncePerDiskAndAtMost26) {
     EXPECT_NE(read_error(doc_with_disk(disk_with_letters(thirty + R"(,"\u0000")"))).find("control character"),
               std::string::npos);
 }
-
-TEST(DiskReportFile, ReadingTheFileChecksSizeAndEncoding) {
-    const auto dir = std::filesystem::temp_directory_path() / "vorix_disk_report_test";
-    std::filesystem::create_directories(dir);
-    const auto path = dir / "zeph_disk_health.json";
-
-    EXPECT_FALSE(report::read_report_text(dir / "missing.json").ok());
-
-    const std::string doc = fixed_report().serialize();
-    std::ofstream(path, std::ios::binary) << doc;
-    const auto ok = report::read_report_text(path);
-    ASSERT_TRUE(ok.ok()) << ok.error();
-    EXPECT_EQ(ok.value(), doc);
-
-    std::ofstream(path, std::ios::binary) << "{\"timestamp\":\"\xff\"}";
-    EXPECT_EQ(report::read_report_text(path).error(), "report file is not valid UTF-8");
-
-    {
-        std::ofstream out(path, std::ios::binary);
-        const std::string block(1024 * 1024, ' ');
-        for (std::size_t i = 0; i <= report::kMaxReportBytes / block.size(); ++i) out << block;
-    }
-    EXPECT_NE(report::read_report_text(path).error().find("larger than"), std::string::npos);
-    std::filesystem::remove_all(dir);
-}
