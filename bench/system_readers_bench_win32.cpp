@@ -65,10 +65,14 @@ void per_reader_cost() {
     const auto displays = win32::make_display_reader();
     const auto echo = win32::make_echo_sender();
     cpu::CpuList cpus(*processor);
+    uptime::BootClock boot;
     // The plug-in readers exactly as the program builds them.
     auto program = manager::platform_readers();
     program.gpu->init_nvml();
     const auto drives = program.make_drive_source();
+    // The program makes its one DXGI factory at start (the Intel adapter query); so does this, so
+    // that no row carries it.
+    program.gpu->query_intel_gpu_info();
 
     struct Row {
         const char* name;
@@ -87,11 +91,11 @@ void per_reader_cost() {
              }
          }, 500)},
         {"interface reader (between changes)", cost_per_call([&] { interfaces->read(); }, 500)},
-        {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks); }, 2000)},
+        {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks, boot); }, 2000)},
         {"power status", cost_per_call([&] { power_status->read(); }, 2000)},
         {"display modes", cost_per_call([&] { displays->read(); }, 500)},
-        {"process table + three rankings", cost_per_call([&] {
-             program.processes->refresh();
+        {"process table refresh", cost_per_call([&] { program.processes->refresh(); }, 100)},
+        {"three rankings of that table", cost_per_call([&] {
              program.processes->build_rankings(manager::kRankingCount);
          }, 100)},
         {"NVIDIA sample", cost_per_call([&] { program.gpu->sample_nvidia_gpu(); }, 200)},
