@@ -224,9 +224,10 @@ void BM_StatusGroup(benchmark::State& state) {
     Power power(m);
     Displays displays(m);
     TicksRef ticks(m);
+    uptime::BootClock boot;
     for (auto _ : state) {
         benchmark::DoNotOptimize(power::read_battery(power));
-        benchmark::DoNotOptimize(uptime::read_uptime(ticks));
+        benchmark::DoNotOptimize(uptime::read_uptime(ticks, boot));
         benchmark::DoNotOptimize(monitors::collect_monitor_rates(displays));
     }
 }

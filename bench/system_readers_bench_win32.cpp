@@ -1,10 +1,12 @@
 // What the Win32 system readers cost per call, and the collector's own load at the default
 // periods. Prints figures only: Wine's are not Windows'.
 //   vorix_win_bench.exe                  cost of each reader per call
-//   vorix_win_bench.exe --load SECONDS   process CPU time of the collector over SECONDS;
+//   vorix_win_bench.exe --load SECONDS   process CPU time of the collector over SECONDS, on
+//                                        the readers the program runs (every one of them,
+//                                        processes, GPU and drives included);
 //                                        VORIX_COLLECTOR_LOAD_WITHOUT lists readers to leave out
 //                                        (processor, memory, interfaces, echo, ticks, power,
-//                                        displays, temperature, gpu, processes)
+//                                        displays, temperature, gpu, processes, drives)
 #include "sensors/cpu/cpu.h"
 #include "sensors/manager.h"
 #include "sensors/system_readers_win32.h"
@@ -56,11 +58,21 @@ void per_reader_cost() {
     const auto processor = win32::make_processor_reader();
     const auto memory = win32::make_memory_reader();
     const auto interfaces = win32::make_interface_reader();
+    const auto table_source = win32::make_interface_table_source();
+    const auto known = table_source->read_table().value_or(std::vector<network::KnownInterface>{});
     const auto ticks = win32::make_tick_source();
     const auto power_status = win32::make_power_status_reader();
     const auto displays = win32::make_display_reader();
     const auto echo = win32::make_echo_sender();
     cpu::CpuList cpus(*processor);
+    uptime::BootClock boot;
+    // The plug-in readers exactly as the program builds them.
+    auto program = manager::platform_readers();
+    program.gpu->init_nvml();
+    const auto drives = program.make_drive_source();
+    // The program makes its one DXGI factory at start (the Intel adapter query); so does this, so
+    // that no row carries it.
+    program.gpu->query_intel_gpu_info();
 
     struct Row {
         const char* name;
@@ -72,10 +84,23 @@ void per_reader_cost() {
         {"CPU list refresh (times + clocks)", cost_per_call([&] { cpus.refresh(); }, 2000)},
         {"topology records (once per run)", cost_per_call([&] { processor->read_core_records(); }, 200)},
         {"memory status", cost_per_call([&] { memory->read(); }, 2000)},
-        {"interface table (+ cached addresses)", cost_per_call([&] { interfaces->read(); }, 100)},
-        {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks); }, 2000)},
+        {"interface table + addresses (whole)", cost_per_call([&] { table_source->read_table(); }, 100)},
+        {"interface totals (each known one)", cost_per_call([&] {
+             for (const auto& k : known) {
+                 if (!k.row.filter_layer) table_source->read_totals(k.key);
+             }
+         }, 500)},
+        {"interface reader (between changes)", cost_per_call([&] { interfaces->read(); }, 500)},
+        {"tick count + uptime text", cost_per_call([&] { uptime::read_uptime(*ticks, boot); }, 2000)},
         {"power status", cost_per_call([&] { power_status->read(); }, 2000)},
         {"display modes", cost_per_call([&] { displays->read(); }, 500)},
+        {"process table refresh", cost_per_call([&] { program.processes->refresh(); }, 100)},
+        {"three rankings of that table", cost_per_call([&] {
+             program.processes->build_rankings(manager::kRankingCount);
+         }, 100)},
+        {"NVIDIA sample", cost_per_call([&] { program.gpu->sample_nvidia_gpu(); }, 200)},
+        {"CPU temperature", cost_per_call([&] { program.cpu_temperature->read(); }, 200)},
+        {"drive list (every 5 minutes)", cost_per_call([&] { drives->collect_drives(); }, 5)},
         {"ICMP echo 127.0.0.1", cost_per_call([&] { network::ping_host(*echo, "127.0.0.1"); }, 100)},
         {"50 ms sleep (one idle tick)", cost_per_call([] { std::this_thread::sleep_for(50ms); }, 20)},
     };
@@ -102,6 +127,7 @@ int collector_load(int seconds) {
     drop("temperature", readers.cpu_temperature);
     drop("gpu", readers.gpu);
     drop("processes", readers.processes);
+    if (without.find("drives") != std::string::npos) readers.make_drive_source = nullptr;
     auto handle = manager::start_sensor_collector("127.0.0.1", manager::CollectorIntervals{}, std::move(readers));
     if (!handle.snapshot_receiver.recv_for(10s)) {  // set-up done, first snapshot out
         std::fprintf(stderr, "no first snapshot within 10 s\n");

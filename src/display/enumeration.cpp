@@ -1,4 +1,5 @@
 #include "display/enumeration.h"
+#include "display/refresh_rate.h"
 
 #include <algorithm>
 
@@ -30,8 +31,7 @@ MonitorInfo monitor_info_from_raw(std::uint32_t index, const RawMonitor& raw) {
     m.rect = rect_from_edges(raw.monitor);
     m.work_rect = rect_from_edges(raw.work);
     m.is_primary = raw.primary;
-    // 0 and 1 stand for "the hardware's default rate", which tells nothing: keep 60.
-    if (raw.display_frequency && *raw.display_frequency > 1) m.refresh_rate_hz = *raw.display_frequency;
+    m.refresh_rate_hz = shown_refresh_rate_hz(raw.display_frequency);
     m.dpi = raw.dpi_x.value_or(96);
     m.scale = static_cast<float>(m.dpi) / 96.0f;
     m.hardware_id = fmt::format("DISPLAY_{}", index);

@@ -30,7 +30,7 @@ struct MonitorInfo {
     std::uint32_t index = 0;  // 1-based, enumeration order
     MonitorRect rect;
     MonitorRect work_rect;  // without the taskbar
-    std::uint32_t refresh_rate_hz = 60;
+    std::uint32_t refresh_rate_hz = 60;  // by shown_refresh_rate_hz
     std::uint32_t dpi = 96;
     float scale = 1.0f;  // dpi / 96
     bool is_primary = false;

@@ -74,6 +74,7 @@ struct SensorCollector::State {
     std::unique_ptr<DriveListSource> drive_source;
     std::vector<disk::DriveInfo> drives;
     power::BatteryInfo battery;
+    uptime::BootClock boot;
     uptime::UptimeInfo uptime;
     processes::ProcessRankings rankings;
     std::vector<monitors::MonitorRate> monitors;
@@ -109,7 +110,7 @@ void SensorCollector::set_up() {
 
     s.drives = s.drive_source->collect_drives();
     s.battery = power::read_battery(*r.power_status);
-    s.uptime = uptime::read_uptime(*r.ticks);
+    s.uptime = uptime::read_uptime(*r.ticks, s.boot);
     s.rankings = {};
     s.monitors = monitors::collect_monitor_rates(*r.displays);
 }
@@ -136,7 +137,7 @@ std::optional<SensorSnapshot> SensorCollector::tick() {
     }
     if (due.status) {
         s.battery = power::read_battery(*r.power_status);
-        s.uptime = uptime::read_uptime(*r.ticks);
+        s.uptime = uptime::read_uptime(*r.ticks, s.boot);
         s.monitors = monitors::collect_monitor_rates(*r.displays);
     }
     return build_snapshot();

@@ -69,9 +69,8 @@ public:
     virtual std::chrono::steady_clock::time_point now();
 };
 
-// Everything the collector reads through. platform_readers() fills every member; the four
-// plug-in points (cpu_temperature, gpu, processes, make_drive_source) start at defaults that
-// report nothing, to be replaced by the real readers.
+// Everything the collector reads through. A member left empty is filled in with a reader that
+// finds nothing.
 struct CollectorReaders {
     std::unique_ptr<cpu::ProcessorReader> processor;
     std::unique_ptr<MemoryReader> memory;
@@ -89,8 +88,8 @@ struct CollectorReaders {
     std::function<std::unique_ptr<DriveListSource>()> make_drive_source;
 };
 
-// The system's own readers (Win32 on Windows; readers that find nothing elsewhere) with the
-// plug-in points at their defaults.
+// Every reader the program runs on this system (on Windows all of them, the process, GPU and
+// drive readers included; elsewhere none).
 CollectorReaders platform_readers();
 
 // The collector's state and work, without the thread and the sleeping: tests drive it tick by

@@ -71,6 +71,7 @@ VORIX_FORWARD(L"iphlpapi.dll", void, FreeMibTable, (void* table), (table), retur
 VORIX_FORWARD(L"iphlpapi.dll", ULONG, GetAdaptersAddresses,
               (ULONG family, ULONG flags, void* reserved, void* addresses, ULONG* size),
               (family, flags, reserved, addresses, size), return ERROR_PROC_NOT_FOUND)
+VORIX_FORWARD(L"iphlpapi.dll", DWORD, GetIfEntry2, (void* row), (row), return ERROR_PROC_NOT_FOUND)
 VORIX_FORWARD(L"iphlpapi.dll", DWORD, GetIfTable2, (void** table), (table), return ERROR_PROC_NOT_FOUND)
 VORIX_FORWARD(L"iphlpapi.dll", BOOL, IcmpCloseHandle, (HANDLE handle), (handle), return FALSE)
 VORIX_FORWARD(L"iphlpapi.dll", HANDLE, IcmpCreateFile, (), (), return INVALID_HANDLE_VALUE)
@@ -78,6 +79,9 @@ VORIX_FORWARD(L"iphlpapi.dll", DWORD, IcmpSendEcho,
               (HANDLE handle, ULONG destination, void* request, WORD request_size, void* options, void* reply,
                DWORD reply_size, DWORD timeout),
               (handle, destination, request, request_size, options, reply, reply_size, timeout), return 0)
+VORIX_FORWARD(L"iphlpapi.dll", DWORD, NotifyIpInterfaceChange,
+              (USHORT family, void* callback, void* context, BOOLEAN initial, HANDLE* handle),
+              (family, callback, context, initial, handle), return ERROR_PROC_NOT_FOUND)
 VORIX_FORWARD(L"iphlpapi.dll", DWORD, NotifyUnicastIpAddressChange,
               (USHORT family, void* callback, void* context, BOOLEAN initial, HANDLE* handle),
               (family, callback, context, initial, handle), return ERROR_PROC_NOT_FOUND)

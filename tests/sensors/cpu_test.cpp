@@ -1,5 +1,6 @@
 #include "sensors/cpu/cpu.h"
 #include "sensors/cpu/topology.h"
+#include "support/log_lines.h"
 #include "support/sensor_fakes.h"
 #include "util/log.h"
 
@@ -160,6 +161,48 @@ TEST(CpuLoad, CpuListSamplesTimesAndClocksTogether) {
     EXPECT_EQ(list.cpus()[0].frequency_mhz, 3000u);
     EXPECT_EQ(list.cpus()[1].frequency_mhz, 0u);  // clock list shorter than the CPU list
     EXPECT_EQ(list.cpus()[1].brand, "  Fake CPU 3000  ");
+}
+
+TEST(CpuLoad, FailedReadKeepsTheLastGoodRecordAndItsSample) {
+    vorix::testing::LogLines log;
+    vorix::test::FakeSystem system;
+    system.mhz = {3000, 3000};
+    system.times = {{0, 0, 0}, {0, 0, 0}};
+    auto readers = vorix::test::fake_readers(system);
+    CpuList list(*readers.processor);
+    TemperatureReader temperature;
+    list.refresh();
+    system.times = {{500, 1000, 0}, {0, 1000, 1000}};
+    list.refresh();
+    const auto good = collect_cpu_snapshot({}, list.cpus(), temperature);
+    ASSERT_FLOAT_EQ(good.usage, 75.0f);
+
+    const auto failures = [&] {
+        std::size_t n = 0;
+        for (const auto& line : log.lines()) n += line.level == vorix::log::Level::Warn;
+        return n;
+    };
+    system.times = {};  // the read fails, twice in a row
+    list.refresh();
+    list.refresh();
+    const auto kept = collect_cpu_snapshot({}, list.cpus(), temperature);
+    EXPECT_EQ(kept.brand, "Fake CPU 3000");
+    EXPECT_EQ(kept.per_core_usage, good.per_core_usage);
+    EXPECT_FLOAT_EQ(kept.usage, 75.0f);
+    EXPECT_EQ(kept.frequency_mhz, 3000u);
+    EXPECT_EQ(failures(), 1u);
+
+    // Recovery measures against the last good sample: core 0 idled 100 of 1000 units (90 %),
+    // where a base of zeros would give 70 % and no base 0 %.
+    system.times = {{600, 2000, 0}, {0, 2000, 2000}};
+    list.refresh();
+    ASSERT_EQ(list.cpus().size(), 2u);
+    EXPECT_FLOAT_EQ(list.cpus()[0].usage, 90.0f);
+    EXPECT_FLOAT_EQ(list.cpus()[1].usage, 100.0f);
+
+    system.times = {};  // a new failure after a success is logged again
+    list.refresh();
+    EXPECT_EQ(failures(), 2u);
 }
 
 TEST(CpuSnapshot, CoreClassAverages) {

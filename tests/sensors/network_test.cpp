@@ -1,9 +1,13 @@
+#include "sensors/network/interface_table.h"
 #include "sensors/network/network.h"
 #include "support/sensor_fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <map>
+#include <functional>
 
 using namespace vorix::sensors::network;
 using namespace std::chrono_literals;
@@ -105,6 +109,124 @@ TEST(NetworkInterfaces, FilterLayersAndRepeatedNamesAreDropped) {
     EXPECT_EQ(selected[0].received, 1u);
     EXPECT_EQ(selected[1].name, "Loopback Pseudo-Interface 1");
     EXPECT_EQ(selected[2].name, "Wi-Fi");
+}
+
+namespace {
+
+// The system's side of the interface table, scripted; the reader owns the source, the test
+// keeps this state.
+struct TableState {
+    std::optional<std::vector<KnownInterface>> table;
+    std::map<std::uint64_t, ByteTotals> totals;  // a key missing here cannot be read
+    bool changed = false;
+    std::uint64_t now = 1000;
+    int table_reads = 0;
+    std::vector<std::uint64_t> totals_reads;
+};
+
+struct ScriptedTable : InterfaceTableSource {
+    TableState& s;
+    explicit ScriptedTable(TableState& s) : s(s) {}
+    std::optional<std::vector<KnownInterface>> read_table() override {
+        ++s.table_reads;
+        return s.table;
+    }
+    std::optional<ByteTotals> read_totals(std::uint64_t key) override {
+        s.totals_reads.push_back(key);
+        const auto found = s.totals.find(key);
+        if (found == s.totals.end()) return std::nullopt;
+        return found->second;
+    }
+    bool take_change() override { return std::exchange(s.changed, false); }
+    std::uint64_t now_ms() override { return s.now; }
+};
+
+KnownInterface known(std::uint64_t key, std::string name, std::uint64_t rx, bool filter = false) {
+    KnownInterface k;
+    k.key = key;
+    k.row.totals = iface(std::move(name), rx, rx / 2, {Ipv4{192, 168, 1, static_cast<std::uint8_t>(key)}});
+    k.row.filter_layer = filter;
+    return k;
+}
+
+std::vector<std::uint64_t> received(const std::vector<InterfaceRow>& rows) {
+    std::vector<std::uint64_t> out;
+    for (const auto& r : rows) out.push_back(r.totals.received);
+    return out;
+}
+
+}  // namespace
+
+TEST(InterfaceTable, BetweenTableReadsOnlyTheKnownInterfacesTotalsAreRead) {
+    TableState s;
+    s.table = std::vector<KnownInterface>{known(7, "Ethernet", 100), known(8, "Ethernet-Filter", 100, true),
+                                          known(9, "Wi-Fi", 50)};
+    CachedInterfaceReader reader(std::make_unique<ScriptedTable>(s));
+    EXPECT_EQ(received(reader.read()), (std::vector<std::uint64_t>{100, 100, 50}));
+    EXPECT_EQ(s.table_reads, 1);
+    EXPECT_TRUE(s.totals_reads.empty());
+
+    s.totals = {{7, {400, 300}}, {9, {60, 10}}};
+    s.now += 1000;
+    const auto rows = reader.read();
+    EXPECT_EQ(s.table_reads, 1);
+    EXPECT_EQ(s.totals_reads, (std::vector<std::uint64_t>{7, 9}));  // a filter layer is never shown
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].totals.received, 400u);
+    EXPECT_EQ(rows[0].totals.transmitted, 300u);
+    EXPECT_EQ(rows[2].totals.received, 60u);
+    EXPECT_EQ(rows[2].totals.name, "Wi-Fi");
+    EXPECT_EQ(rows[2].totals.addresses, (std::vector<IpAddress>{Ipv4{192, 168, 1, 9}}));
+    EXPECT_TRUE(rows[1].filter_layer);
+}
+
+TEST(InterfaceTable, WhenTheWholeTableIsReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(TableState&)> between;
+        int table_reads;  // after the second read
+    };
+    const auto period = CachedInterfaceReader::kTableRefreshMs;
+    const Case cases[] = {
+        {"nothing changed", [](TableState& s) { s.now += 1000; }, 1},
+        {"a change was reported", [](TableState& s) { s.changed = true; }, 2},
+        {"just before the fallback period", [&](TableState& s) { s.now += period - 1; }, 1},
+        {"the fallback period passed", [&](TableState& s) { s.now += period; }, 2},
+        {"a known interface is gone", [](TableState& s) { s.totals.erase(9); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableState s;
+        s.table = std::vector<KnownInterface>{known(7, "Ethernet", 100), known(9, "Wi-Fi", 50)};
+        s.totals = {{7, {100, 50}}, {9, {50, 25}}};
+        CachedInterfaceReader reader(std::make_unique<ScriptedTable>(s));
+        reader.read();
+        c.between(s);
+        s.table = std::vector<KnownInterface>{known(7, "Ethernet", 5000)};  // what a new table read shows
+        const auto rows = reader.read();
+        EXPECT_EQ(s.table_reads, c.table_reads);
+        const std::vector<std::uint64_t> expected =
+            c.table_reads == 2 ? std::vector<std::uint64_t>{5000} : std::vector<std::uint64_t>{100, 50};
+        EXPECT_EQ(received(rows), expected);
+    }
+}
+
+TEST(InterfaceTable, AFailedTableReadGivesNothingAndIsRetried) {
+    TableState s;
+    CachedInterfaceReader reader(std::make_unique<ScriptedTable>(s));
+    EXPECT_TRUE(reader.read().empty());
+    s.table = std::vector<KnownInterface>{known(7, "Ethernet", 100)};
+    s.now += 50;
+    EXPECT_EQ(received(reader.read()), std::vector<std::uint64_t>{100});
+    EXPECT_EQ(s.table_reads, 2);
+    EXPECT_TRUE(s.totals_reads.empty());
+
+    s.table.reset();  // the table goes away with the interface
+    s.totals.clear();
+    EXPECT_TRUE(reader.read().empty());
+    s.table = std::vector<KnownInterface>{known(7, "Ethernet", 200)};
+    EXPECT_EQ(received(reader.read()), std::vector<std::uint64_t>{200});
+    EXPECT_EQ(s.table_reads, 4);
 }
 
 TEST(NetworkSensor, FirstMeasurementChoosesNothing) {

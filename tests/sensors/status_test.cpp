@@ -36,16 +36,38 @@ TEST(Uptime, Texts) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(uptime::uptime_text(ms), text) << ms;
 }
 
-TEST(Uptime, BootTimeIsNowMinusWholeSeconds) {
+TEST(Uptime, RecordFromTheTickCount) {
     const auto now = std::chrono::system_clock::now();
-    const auto info = uptime::make_uptime(3725999, now);
+    uptime::BootClock boot;
+    const auto info = uptime::make_uptime(3725999, now, boot);
     EXPECT_EQ(info.seconds, 3725u);
     EXPECT_EQ(info.text, "1h 2m 5s");
-    EXPECT_EQ(info.boot_time, uptime::local_time_text(now - std::chrono::seconds(3725)));
+    EXPECT_EQ(info.boot_time, uptime::local_time_text(std::chrono::floor<std::chrono::seconds>(
+                                  now - std::chrono::milliseconds(3725999))));
     ASSERT_EQ(info.boot_time.size(), 19u);
     EXPECT_EQ(info.boot_time[4], '-');
     EXPECT_EQ(info.boot_time[10], ' ');
     EXPECT_EQ(info.boot_time[13], ':');
+}
+
+TEST(Uptime, BootTimeHoldsStillUntilTheClockIsSet) {
+    using namespace std::chrono;
+    // Booted half-way through a second: "now minus whole seconds of uptime" would swing between
+    // two seconds as the readings' fractions move.
+    const system_clock::time_point booted = floor<seconds>(system_clock::now()) - hours(30) + milliseconds(500);
+    const auto expected = uptime::local_time_text(floor<seconds>(booted));
+    uptime::BootClock boot;
+    // (uptime in ms, jitter of the wall-clock reading against it in ms)
+    const std::pair<std::uint64_t, int> readings[] = {
+        {3725200, 0}, {3726100, 15}, {3726400, -16}, {3727700, 40}, {3728999, -1}, {3790001, 300}};
+    for (const auto& [tick, jitter] : readings) {
+        const auto info = uptime::make_uptime(tick, booted + milliseconds(tick) + milliseconds(jitter), boot);
+        EXPECT_EQ(info.boot_time, expected) << tick;
+        EXPECT_EQ(info.seconds, tick / 1000);
+    }
+    // The wall clock set an hour ahead: the boot time follows it.
+    const auto set = uptime::make_uptime(3800000, booted + milliseconds(3800000) + hours(1), boot);
+    EXPECT_EQ(set.boot_time, uptime::local_time_text(floor<seconds>(booted + hours(1))));
 }
 
 TEST(Battery, StatusFlags) {

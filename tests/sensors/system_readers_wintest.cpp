@@ -76,6 +76,27 @@ TEST(Win32Readers, InterfaceTableShowsLoopback) {
     EXPECT_TRUE(loopback);
 }
 
+TEST(Win32Readers, KnownInterfacesReadTheirTotalsAlone) {
+    const auto source = win32::make_interface_table_source();
+    const auto table = source->read_table();
+    ASSERT_TRUE(table.has_value());
+    ASSERT_FALSE(table->empty());
+    for (const auto& known : *table) {
+        if (known.row.filter_layer) continue;
+        const auto totals = source->read_totals(known.key);
+        ASSERT_TRUE(totals.has_value()) << known.row.totals.name;
+        EXPECT_GE(totals->received, known.row.totals.received) << known.row.totals.name;
+    }
+    EXPECT_FALSE(source->read_totals(0).has_value());  // no interface has the id 0
+
+    // The reader's cheap reads name the same interfaces as its first, whole read.
+    const auto reader = win32::make_interface_reader();
+    std::vector<std::string> first, second;
+    for (const auto& row : reader->read()) first.push_back(row.totals.name);
+    for (const auto& row : reader->read()) second.push_back(row.totals.name);
+    EXPECT_EQ(first, second);
+}
+
 TEST(Win32Readers, PingLoopbackAnswersOrFailsCleanly) {
     const auto echo = win32::make_echo_sender();
     const auto result = network::ping_host(*echo, "127.0.0.1");
@@ -96,7 +117,8 @@ TEST(Win32Readers, TickCountGrowsAndStatusReadersAnswer) {
     const auto first = ticks->tick_count_ms();
     std::this_thread::sleep_for(30ms);
     EXPECT_GT(ticks->tick_count_ms(), first);
-    const auto uptime = uptime::read_uptime(*ticks);
+    uptime::BootClock boot;
+    const auto uptime = uptime::read_uptime(*ticks, boot);
     EXPECT_FALSE(uptime.text.empty());
     EXPECT_EQ(uptime.boot_time.size(), 19u);
 

@@ -201,6 +201,21 @@ TEST_F(StatusFrame, DisplaysAndFpsLine) {
     EXPECT_EQ(rec().texts(), (std::vector<std::string>{"Active Game FPS:", "Standby"}));
 }
 
+TEST_F(StatusFrame, HardwareDefaultRateShowsAsTheMonitorListDoes) {
+    // 0 and 1 mean "the hardware's default": the monitor list logs 60 Hz for such a display.
+    const std::vector<vorix::sensors::monitors::MonitorRate> monitors = {
+        {"\\.\DISPLAY1", 1920, 1080, 0, true},
+        {"\\.\DISPLAY2", 1920, 1080, 1, false},
+        {"\\.\DISPLAY3", 1920, 1080, 2, false},
+    };
+    ui.frame([&] { hud::draw_display_fps_panel(monitors); });
+    std::vector<std::string> rates;
+    for (const auto& t : rec().texts()) {
+        if (t.ends_with(" Hz")) rates.push_back(t);
+    }
+    EXPECT_EQ(rates, (std::vector<std::string>{"60 Hz", "60 Hz", "2 Hz"}));
+}
+
 TEST_F(StatusFrame, StandbyShowsItsHintOnHover) {
     ui.frame([&] { hud::draw_display_fps_panel({}); });
     ui.move_mouse(text("Standby").rect.center());

@@ -1,9 +1,13 @@
 #include "sensors/cpu/cpu.h"
 
+#include "util/log.h"
+
 #include <algorithm>
 
 namespace vorix::sensors::cpu {
 namespace {
+
+constexpr const char* kLogTarget = "vorix_system_monitor::sensors::cpu";
 
 std::uint64_t since(std::uint64_t now, std::uint64_t before) { return now > before ? now - before : 0; }
 
@@ -35,6 +39,14 @@ CpuList::CpuList(ProcessorReader& reader) : reader_(reader), brand_(reader.read_
 
 void CpuList::refresh() {
     auto times = reader_.read_times();
+    if (times.empty()) {
+        // One failed read must not blank the panel: keep the last good record, and its sample
+        // as the base of the next load. Logged once per run of failures.
+        if (!read_failing_) log::warn(kLogTarget, "Processor times could not be read; keeping the last CPU reading");
+        read_failing_ = true;
+        return;
+    }
+    read_failing_ = false;
     const auto mhz = reader_.read_mhz();
     const auto loads = core_loads(previous_, times);
     cpus_.assign(times.size(), CpuEntry{});

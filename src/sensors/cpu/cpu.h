@@ -26,7 +26,8 @@ std::vector<float> core_loads(const std::vector<ProcessorTimes>& previous,
 class CpuList {
 public:
     explicit CpuList(ProcessorReader& reader);
-    // Samples times and clocks together; loads are measured since the previous refresh.
+    // Samples times and clocks together; loads are measured since the previous good refresh.
+    // A refresh whose times cannot be read keeps the last good list.
     void refresh();
     const std::vector<CpuEntry>& cpus() const { return cpus_; }
 
@@ -35,6 +36,7 @@ private:
     std::string brand_;
     std::vector<ProcessorTimes> previous_;
     std::vector<CpuEntry> cpus_;
+    bool read_failing_ = false;
 };
 
 struct CoreClassUsage {

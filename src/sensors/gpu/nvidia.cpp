@@ -3,6 +3,7 @@
 #include "util/log.h"
 
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace vorix::sensors::gpu::nvidia {
@@ -110,6 +111,33 @@ nvml::Return NvmlHandle::first_device(nvml::Device& device) const {
     if (api_.get_handle_by_index == nullptr) return nvml::kErrorFunctionNotFound;
     device = nullptr;
     return api_.get_handle_by_index(0, &device);
+}
+
+NvmlLibraryLoader pausing_after_failure(NvmlLibraryLoader inner, std::chrono::steady_clock::duration pause,
+                                        std::function<std::chrono::steady_clock::time_point()> clock) {
+    struct Memory {
+        std::mutex mutex;
+        std::optional<std::chrono::steady_clock::time_point> failed_at;
+        std::string error;
+    };
+    auto memory = std::make_shared<Memory>();
+    return [inner = std::move(inner), pause, clock = std::move(clock), memory](std::string& error)
+               -> std::unique_ptr<NvmlLibrary> {
+        std::lock_guard lock(memory->mutex);
+        const auto now = clock();
+        if (memory->failed_at && now - *memory->failed_at < pause) {
+            error = memory->error;
+            return nullptr;
+        }
+        auto library = inner ? inner(error) : nullptr;
+        if (library) {
+            memory->failed_at.reset();
+        } else {
+            memory->failed_at = now;
+            memory->error = error;
+        }
+        return library;
+    };
 }
 
 std::optional<NvmlHandle> init_nvml(const NvmlLibraryLoader& loader) {

@@ -5,6 +5,7 @@
 #include "sensors/gpu/nvml_api.h"
 #include "sensors/gpu/types.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,9 +27,18 @@ public:
 using NvmlLibraryLoader = std::function<std::unique_ptr<NvmlLibrary>(std::string& error)>;
 
 // This platform's loader. On Windows: nvml.dll from the system folder, else by full path from
-// NVIDIA's NVSMI folder under Program Files; never from the DLL search path. Elsewhere it
-// always reports the library as absent.
+// NVIDIA's NVSMI folder under Program Files; never from the DLL search path, and after a failed
+// search not again for kLoadRetryPause. Elsewhere it always reports the library as absent.
 NvmlLibraryLoader system_nvml_loader();
+
+// The collector asks for the library on every snapshot and twice per process refresh; looking
+// for one that is not installed costs about a millisecond each time under Wine.
+inline constexpr std::chrono::seconds kLoadRetryPause{60};
+
+// `inner`, except that after it failed, the same failure is answered without asking it again
+// until `pause` has passed. Copies share one memory; safe to call from any thread.
+NvmlLibraryLoader pausing_after_failure(NvmlLibraryLoader inner, std::chrono::steady_clock::duration pause,
+                                        std::function<std::chrono::steady_clock::time_point()> clock);
 
 // Function table; a member is null when the library does not export it.
 struct NvmlApi {

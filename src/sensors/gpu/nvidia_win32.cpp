@@ -31,26 +31,30 @@ std::wstring program_files_nvml_path() {
     return std::wstring(folder.get()) + L"\\NVIDIA Corporation\\NVSMI\\nvml.dll";
 }
 
+std::unique_ptr<NvmlLibrary> load_nvml(std::string& error) {
+    util::LibraryHandle module(LoadLibraryExW(L"nvml.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    DWORD code = module ? 0 : GetLastError();
+    if (!module) {
+        const std::wstring path = program_files_nvml_path();
+        if (!path.empty()) {
+            module.reset(LoadLibraryExW(path.c_str(), nullptr,
+                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+            if (!module) code = GetLastError();
+        }
+    }
+    if (!module) {
+        error = "The NVML library could not be loaded: " + util::os_error_text(code);
+        return nullptr;
+    }
+    return std::make_unique<Win32NvmlLibrary>(std::move(module));
+}
+
 }  // namespace
 
 NvmlLibraryLoader system_nvml_loader() {
-    return [](std::string& error) -> std::unique_ptr<NvmlLibrary> {
-        util::LibraryHandle module(LoadLibraryExW(L"nvml.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-        DWORD code = module ? 0 : GetLastError();
-        if (!module) {
-            const std::wstring path = program_files_nvml_path();
-            if (!path.empty()) {
-                module.reset(LoadLibraryExW(path.c_str(), nullptr,
-                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
-                if (!module) code = GetLastError();
-            }
-        }
-        if (!module) {
-            error = "The NVML library could not be loaded: " + util::os_error_text(code);
-            return nullptr;
-        }
-        return std::make_unique<Win32NvmlLibrary>(std::move(module));
-    };
+    static const NvmlLibraryLoader loader =
+        pausing_after_failure(load_nvml, kLoadRetryPause, [] { return std::chrono::steady_clock::now(); });
+    return loader;
 }
 
 }  // namespace vorix::sensors::gpu::nvidia

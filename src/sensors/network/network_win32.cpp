@@ -1,6 +1,6 @@
 // Interface totals (interface table) joined with their unicast addresses, and ICMP echo.
-#include "util/utf16.h"
 #include "sensors/system_readers_win32.h"
+#include "util/utf16.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -46,68 +46,74 @@ std::map<ULONG64, std::vector<network::IpAddress>> unicast_addresses() {
     return by_luid;
 }
 
-// The address list is costly to build (milliseconds per call on some systems) and rarely
-// changes, so it is kept until the system reports an address change, the set of interfaces
-// changes, or it is a minute old (where change reports never arrive).
-class InterfaceReaderWin32 final : public network::InterfaceReader {
+// The whole interface table costs milliseconds per call (6-11 ms under Wine), the address list
+// as much again; one interface's entry is cheap. Both lists are read again when the system
+// reports a change of the interfaces or of their addresses.
+class InterfaceTableSourceWin32 final : public network::InterfaceTableSource {
 public:
-    InterfaceReaderWin32() {
-        if (NotifyUnicastIpAddressChange(AF_UNSPEC, &InterfaceReaderWin32::on_address_change, &addresses_stale_,
-                                         FALSE, &notification_) != NO_ERROR) {
-            notification_ = nullptr;
+    InterfaceTableSourceWin32() {
+        if (NotifyIpInterfaceChange(AF_UNSPEC, &InterfaceTableSourceWin32::on_interface_change, &changed_, FALSE,
+                                    &interface_notification_) != NO_ERROR) {
+            interface_notification_ = nullptr;
+        }
+        if (NotifyUnicastIpAddressChange(AF_UNSPEC, &InterfaceTableSourceWin32::on_address_change, &changed_,
+                                         FALSE, &address_notification_) != NO_ERROR) {
+            address_notification_ = nullptr;
         }
     }
-    ~InterfaceReaderWin32() override {
-        if (notification_) CancelMibChangeNotify2(notification_);  // waits for a running callback
+    ~InterfaceTableSourceWin32() override {
+        // Each cancel waits for a running callback.
+        if (interface_notification_) CancelMibChangeNotify2(interface_notification_);
+        if (address_notification_) CancelMibChangeNotify2(address_notification_);
     }
-    InterfaceReaderWin32(const InterfaceReaderWin32&) = delete;
-    InterfaceReaderWin32& operator=(const InterfaceReaderWin32&) = delete;
+    InterfaceTableSourceWin32(const InterfaceTableSourceWin32&) = delete;
+    InterfaceTableSourceWin32& operator=(const InterfaceTableSourceWin32&) = delete;
 
-    std::vector<network::InterfaceRow> read() override {
-        std::vector<network::InterfaceRow> rows;
+    std::optional<std::vector<network::KnownInterface>> read_table() override {
         PMIB_IF_TABLE2 table = nullptr;
-        if (GetIfTable2(&table) != NO_ERROR || !table) return rows;
-        std::vector<ULONG64> luids;
-        luids.reserve(table->NumEntries);
-        for (ULONG i = 0; i < table->NumEntries; ++i) luids.push_back(table->Table[i].InterfaceLuid.Value);
-        const ULONGLONG now = GetTickCount64();
-        if (addresses_stale_.exchange(false) || luids != cached_luids_ || now - cached_at_ >= kMaxAddressAgeMs ||
-            cached_at_ == 0) {
-            addresses_ = unicast_addresses();
-            cached_luids_ = std::move(luids);
-            cached_at_ = now ? now : 1;
-        }
-        const auto& addresses = addresses_;
+        if (GetIfTable2(&table) != NO_ERROR || !table) return std::nullopt;
+        const auto addresses = unicast_addresses();
+        std::vector<network::KnownInterface> rows;
         rows.reserve(table->NumEntries);
         for (ULONG i = 0; i < table->NumEntries; ++i) {
             const MIB_IF_ROW2& r = table->Table[i];
-            network::InterfaceRow row;
-            row.totals.name = util::utf16_to_utf8(
+            network::KnownInterface known;
+            known.key = r.InterfaceLuid.Value;
+            known.row.totals.name = util::utf16_to_utf8(
                 std::u16string_view(reinterpret_cast<const char16_t*>(r.Alias), IF_MAX_STRING_SIZE + 1));
-            row.totals.received = r.InOctets;
-            row.totals.transmitted = r.OutOctets;
-            row.filter_layer = r.InterfaceAndOperStatusFlags.FilterInterface != 0;
+            known.row.totals.received = r.InOctets;
+            known.row.totals.transmitted = r.OutOctets;
+            known.row.filter_layer = r.InterfaceAndOperStatusFlags.FilterInterface != 0;
             if (auto found = addresses.find(r.InterfaceLuid.Value); found != addresses.end()) {
-                row.totals.addresses = found->second;
+                known.row.totals.addresses = found->second;
             }
-            rows.push_back(std::move(row));
+            rows.push_back(std::move(known));
         }
         FreeMibTable(table);
         return rows;
     }
 
-private:
-    static constexpr ULONGLONG kMaxAddressAgeMs = 60000;
+    std::optional<network::ByteTotals> read_totals(std::uint64_t key) override {
+        MIB_IF_ROW2 row{};
+        row.InterfaceLuid.Value = key;
+        if (GetIfEntry2(&row) != NO_ERROR) return std::nullopt;
+        return network::ByteTotals{row.InOctets, row.OutOctets};
+    }
 
+    bool take_change() override { return changed_.exchange(false); }
+    std::uint64_t now_ms() override { return GetTickCount64(); }
+
+private:
+    static void WINAPI on_interface_change(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+        static_cast<std::atomic<bool>*>(context)->store(true);
+    }
     static void WINAPI on_address_change(PVOID context, PMIB_UNICASTIPADDRESS_ROW, MIB_NOTIFICATION_TYPE) {
         static_cast<std::atomic<bool>*>(context)->store(true);
     }
 
-    std::atomic<bool> addresses_stale_{true};
-    HANDLE notification_ = nullptr;
-    std::map<ULONG64, std::vector<network::IpAddress>> addresses_;
-    std::vector<ULONG64> cached_luids_;
-    ULONGLONG cached_at_ = 0;
+    std::atomic<bool> changed_{false};
+    HANDLE interface_notification_ = nullptr;
+    HANDLE address_notification_ = nullptr;
 };
 
 class EchoSenderWin32 final : public network::EchoSender {
@@ -138,7 +144,12 @@ public:
 
 }  // namespace
 
-std::unique_ptr<network::InterfaceReader> make_interface_reader() { return std::make_unique<InterfaceReaderWin32>(); }
+std::unique_ptr<network::InterfaceTableSource> make_interface_table_source() {
+    return std::make_unique<InterfaceTableSourceWin32>();
+}
+std::unique_ptr<network::InterfaceReader> make_interface_reader() {
+    return std::make_unique<network::CachedInterfaceReader>(make_interface_table_source());
+}
 std::unique_ptr<network::EchoSender> make_echo_sender() { return std::make_unique<EchoSenderWin32>(); }
 
 }  // namespace vorix::sensors::win32

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace vorix::sensors::processes {
 namespace {
@@ -61,12 +62,19 @@ std::vector<ProcessEntry> top_processes_by_cpu(const ProcessTable& processes, st
                                                GpuProcessSources& sources) {
     const NvidiaProcessMap nvidia = sources.nvidia();
     const IntelProcessMap intel = sources.intel();
+    // Only n of thousands are kept: rank table positions and join just those. The position
+    // breaks ties, so equal figures keep the table's order.
+    const std::vector<ProcessInfo>& rows = processes.processes();
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto kept = order.begin() + static_cast<std::ptrdiff_t>(std::min(n, order.size()));
+    std::partial_sort(order.begin(), kept, order.end(), [&rows](std::size_t a, std::size_t b) {
+        if (rows[a].cpu_usage != rows[b].cpu_usage) return rows[a].cpu_usage > rows[b].cpu_usage;
+        return a < b;
+    });
     std::vector<ProcessEntry> list;
-    list.reserve(processes.size());
-    for (const auto& process : processes.processes()) list.push_back(make_process_entry(process, nvidia, intel));
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ProcessEntry& a, const ProcessEntry& b) { return a.cpu_usage > b.cpu_usage; });
-    keep_first(list, n);
+    list.reserve(static_cast<std::size_t>(kept - order.begin()));
+    for (auto i = order.begin(); i != kept; ++i) list.push_back(make_process_entry(rows[*i], nvidia, intel));
     return list;
 }
 

@@ -28,16 +28,23 @@ std::string local_time_text(std::chrono::system_clock::time_point when) {
                        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-UptimeInfo make_uptime(std::uint64_t tick_ms, std::chrono::system_clock::time_point now) {
+std::chrono::system_clock::time_point BootClock::boot_time(std::uint64_t tick_ms,
+                                                           std::chrono::system_clock::time_point now) {
+    const auto estimate = now - std::chrono::milliseconds(static_cast<std::int64_t>(tick_ms));
+    if (!boot_ || estimate - *boot_ > kTolerance || *boot_ - estimate > kTolerance) boot_ = estimate;
+    return *boot_;
+}
+
+UptimeInfo make_uptime(std::uint64_t tick_ms, std::chrono::system_clock::time_point now, BootClock& boot) {
     UptimeInfo info;
     info.seconds = tick_ms / 1000;
     info.text = uptime_text(tick_ms);
-    info.boot_time = local_time_text(now - std::chrono::seconds(static_cast<std::int64_t>(info.seconds)));
+    info.boot_time = local_time_text(std::chrono::floor<std::chrono::seconds>(boot.boot_time(tick_ms, now)));
     return info;
 }
 
-UptimeInfo read_uptime(TickSource& ticks) {
-    return make_uptime(ticks.tick_count_ms(), std::chrono::system_clock::now());
+UptimeInfo read_uptime(TickSource& ticks, BootClock& boot) {
+    return make_uptime(ticks.tick_count_ms(), std::chrono::system_clock::now(), boot);
 }
 
 }  // namespace vorix::sensors::uptime

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorix::sensors::uptime {
@@ -21,7 +22,20 @@ std::string uptime_text(std::uint64_t tick_ms);
 // Local date and time "%Y-%m-%d %H:%M:%S" of an instant.
 std::string local_time_text(std::chrono::system_clock::time_point when);
 
-UptimeInfo make_uptime(std::uint64_t tick_ms, std::chrono::system_clock::time_point now);
-UptimeInfo read_uptime(TickSource& ticks);
+// The boot instant, worked out once from one reading of both clocks, so that it holds still
+// between readings: the two clocks are read a moment apart and the tick count moves in steps,
+// which would otherwise shift it by a second now and then. It is worked out again only when
+// the wall clock moved against the tick count by more than kTolerance (the clock was set).
+class BootClock {
+public:
+    static constexpr std::chrono::seconds kTolerance{2};
+    std::chrono::system_clock::time_point boot_time(std::uint64_t tick_ms, std::chrono::system_clock::time_point now);
+
+private:
+    std::optional<std::chrono::system_clock::time_point> boot_;
+};
+
+UptimeInfo make_uptime(std::uint64_t tick_ms, std::chrono::system_clock::time_point now, BootClock& boot);
+UptimeInfo read_uptime(TickSource& ticks, BootClock& boot);
 
 }  // namespace vorix::sensors::uptime

@@ -1,6 +1,7 @@
 #include "ui/toolkit/cached_format.h"
 #include "ui/hud/status_panels.h"
 
+#include "display/refresh_rate.h"
 #include "sensors/network/network.h"
 #include "ui/hud/painters.h"
 #include "ui/hud/palette.h"
@@ -156,7 +157,7 @@ void draw_display_fps_panel(const std::vector<sensors::monitors::MonitorRate>& m
         row.left().label(
             tk::RichText(tk::cached_format("{}x{}", m.width, m.height), 10.5f, kGreyBlue).mono());
         row.right().label(
-            tk::RichText(tk::cached_format("{} Hz", m.refresh_hz), 13.5f, kCyan).mono().strong());
+            tk::RichText(tk::cached_format("{} Hz", display::shown_refresh_rate_hz(m.refresh_hz)), 13.5f, kCyan).mono().strong());
     }
     tk::space(4.0f);
     tk::HudRow row;

@@ -147,6 +147,35 @@ TEST(NvidiaSample, AbsentLibraryIsRetriedEverySnapshotWithoutLogging) {
     EXPECT_EQ(fake.loads, 1);
 }
 
+TEST(NvmlLoader, AFailedLoadIsAnsweredFromMemoryUntilThePausePassed) {
+    FakeNvml fake;
+    fake.library_present = false;
+    std::chrono::steady_clock::time_point now{};
+    int asked = 0;
+    const NvmlLibraryLoader inner = [&](std::string& error) {
+        ++asked;
+        return fake.loader()(error);
+    };
+    const NvmlLibraryLoader loader = pausing_after_failure(inner, std::chrono::seconds(60), [&] { return now; });
+    const NvmlLibraryLoader copy = loader;  // the collector's reader and the process rankings share it
+
+    std::string first, remembered;
+    EXPECT_EQ(loader(first), nullptr);
+    now += std::chrono::seconds(59);
+    EXPECT_EQ(copy(remembered), nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(remembered, first);  // the same reason, for the start-up warning and the snapshots
+    EXPECT_FALSE(first.empty());
+
+    // Once the pause passed the library is looked for again, and found once it is there.
+    fake.library_present = true;
+    now += std::chrono::seconds(1);
+    std::string error;
+    EXPECT_NE(loader(error), nullptr);
+    EXPECT_NE(copy(error), nullptr);  // a success is not remembered: every call loads
+    EXPECT_EQ(asked, 3);
+}
+
 TEST(NvidiaSample, NoDeviceZeroWarnsEverySnapshotAndKeepsTheHandle) {
     FakeNvml fake;
     fake.device_rc = nvml::kErrorNotFound;

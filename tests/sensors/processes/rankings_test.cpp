@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vorix::sensors::processes {
@@ -100,6 +101,30 @@ TEST(TopByCpu, ShortAndEmptyTables) {
     EXPECT_TRUE(top_processes_by_cpu(ProcessTable{}, 15, sources).empty());
     const auto list = top_processes_by_cpu(ProcessTable::from({row(7, "a", 1.0f), row(3, "b", 2.0f)}), 15, sources);
     EXPECT_THAT(pids(list), ::testing::ElementsAre(3, 7));
+}
+
+TEST(TopByCpu, SameListAsAStableSortOfTheWholeTable) {
+    // Many ties (eight figures over 400 rows) and GPU joins, in a scrambled pid order.
+    std::vector<ProcessInfo> rows;
+    for (std::uint32_t i = 0; i < 400; ++i) {
+        const float figures[] = {0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 3.25f, 12.5f, 99.0f};
+        rows.push_back(row((i * 7919u) % 4001u, "p" + std::to_string(i), figures[(i * 37u + i / 5u) % 8u], i));
+    }
+    FixedSources sources;
+    sources.intel_map = {{rows[6].pid, 4.0f}, {rows[13].pid, 2.0f}};
+    sources.nvidia_map = {{rows[6].pid, NvidiaProcessUsage{2048, 1.0f}}, {rows[50].pid, NvidiaProcessUsage{}}};
+    const ProcessTable table = ProcessTable::from(rows);
+
+    std::vector<ProcessEntry> whole;
+    for (const auto& r : rows) whole.push_back(make_process_entry(r, sources.nvidia_map, sources.intel_map));
+    std::stable_sort(whole.begin(), whole.end(),
+                     [](const ProcessEntry& a, const ProcessEntry& b) { return a.cpu_usage > b.cpu_usage; });
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{399}, std::size_t{400},
+                                std::size_t{1000}}) {
+        SCOPED_TRACE(n);
+        const std::vector<ProcessEntry> expected(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(std::min(n, whole.size())));
+        EXPECT_EQ(top_processes_by_cpu(table, n, sources), expected);
+    }
 }
 
 TEST(TopByDgpu, LargestMemoryFirstEqualInPidOrderUnknownPidsNamed) {
