@@ -562,13 +562,11 @@ CentralPanel::CentralPanel() {
 
 CentralPanel::~CentralPanel() { ImGui::End(); }
 
-ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size, bool takes_input) {
+ForegroundArea::ForegroundArea(const char* id, ImVec2 pos, ImVec2 size) {
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(size);
     push_bare_style();
-    ImGui::Begin(id, nullptr,
-                 kBareWindow | ImGuiWindowFlags_NoScrollWithMouse |
-                     (takes_input ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoInputs));
+    ImGui::Begin(id, nullptr, kBareWindow | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(4);
     raise_current_window();
 }

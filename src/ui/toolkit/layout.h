@@ -250,11 +250,10 @@ public:
 };
 
 // An area above the central panel, fixed at `pos` with `size`. Areas stack in the order they
-// are opened in a frame (the last one on top). Without input it is paint only: the pointer
-// reaches whatever lies below.
+// are opened in a frame (the last one on top) and take the pointer over all they cover.
 class ForegroundArea {
 public:
-    ForegroundArea(const char* id, ImVec2 pos, ImVec2 size, bool takes_input = true);
+    ForegroundArea(const char* id, ImVec2 pos, ImVec2 size);
     ~ForegroundArea();
     ForegroundArea(const ForegroundArea&) = delete;
     ForegroundArea& operator=(const ForegroundArea&) = delete;
