@@ -6,6 +6,7 @@
 // [x] instance, Win32 surface and device on the physical device the power preference favours
 // [x] FIFO swap chain of two images, rebuilt when out of date, suboptimal or resized
 // [x] RGBA textures as combined image samplers from one descriptor pool; release frees them
+// [x] the font atlas as a one-channel texture read as white with alpha
 // [x] vulkan-1.dll loaded at run time from the system folder, functions looked up by name
 // [ ] per-pixel transparency (Windows surfaces are opaque)
 // [ ] device loss: a failing frame is logged once and dropped; the device is not made again
@@ -219,82 +220,7 @@ public:
                                               std::uint32_t height) override {
         if (!rgba || width == 0 || height == 0) return std::nullopt;
         Texture texture;
-        const VkDeviceSize size = VkDeviceSize{width} * height * 4;
-
-        VkImageCreateInfo image_info{};
-        image_info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        image_info.imageType = VK_IMAGE_TYPE_2D;
-        image_info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        image_info.extent = {width, height, 1};
-        image_info.mipLevels = 1;
-        image_info.arrayLayers = 1;
-        image_info.samples = VK_SAMPLE_COUNT_1_BIT;
-        image_info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        image_info.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-        image_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        image_info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        if (vk_.vkCreateImage(device_, &image_info, nullptr, &texture.image) != VK_SUCCESS) return fail_texture(texture);
-        VkMemoryRequirements image_req;
-        vk_.vkGetImageMemoryRequirements(device_, texture.image, &image_req);
-        if (!allocate(image_req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, texture.memory) ||
-            vk_.vkBindImageMemory(device_, texture.image, texture.memory, 0) != VK_SUCCESS)
-            return fail_texture(texture);
-
-        VkImageViewCreateInfo view_info{};
-        view_info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        view_info.image = texture.image;
-        view_info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        view_info.format = VK_FORMAT_R8G8B8A8_UNORM;
-        view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        if (vk_.vkCreateImageView(device_, &view_info, nullptr, &texture.view) != VK_SUCCESS) return fail_texture(texture);
-
-        VkBuffer staging = VK_NULL_HANDLE;
-        VkDeviceMemory staging_memory = VK_NULL_HANDLE;
-        VkBufferCreateInfo buffer_info{};
-        buffer_info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-        buffer_info.size = size;
-        buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-        buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        bool ok = vk_.vkCreateBuffer(device_, &buffer_info, nullptr, &staging) == VK_SUCCESS;
-        if (ok) {
-            VkMemoryRequirements req;
-            vk_.vkGetBufferMemoryRequirements(device_, staging, &req);
-            ok = allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging_memory) &&
-                 vk_.vkBindBufferMemory(device_, staging, staging_memory, 0) == VK_SUCCESS;
-        }
-        void* mapped = nullptr;
-        if (ok && vk_.vkMapMemory(device_, staging_memory, 0, size, 0, &mapped) == VK_SUCCESS) {
-            std::memcpy(mapped, rgba, static_cast<std::size_t>(size));
-            vk_.vkUnmapMemory(device_, staging_memory);
-            ok = submit_once([&](VkCommandBuffer cb) {
-                VkImageMemoryBarrier barrier{};
-                barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-                barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-                barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-                barrier.image = texture.image;
-                barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-                barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-                barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-                barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-                vk_.vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                                         nullptr, 1, &barrier);
-                VkBufferImageCopy region{};
-                region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-                region.imageExtent = {width, height, 1};
-                vk_.vkCmdCopyBufferToImage(cb, staging, texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-                barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-                barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-                barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-                barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-                vk_.vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
-                                         nullptr, 0, nullptr, 1, &barrier);
-            });
-        } else {
-            ok = false;
-        }
-        if (staging) vk_.vkDestroyBuffer(device_, staging, nullptr);
-        if (staging_memory) vk_.vkFreeMemory(device_, staging_memory, nullptr);
-        if (!ok) return fail_texture(texture);
+        if (!make_image(rgba, width, height, VK_FORMAT_R8G8B8A8_UNORM, texture)) return fail_texture(texture);
 
         VkDescriptorSetAllocateInfo alloc{};
         alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
@@ -467,6 +393,92 @@ private:
         return {};
     }
 
+    // An image with its view, filled from `pixels`: RGBA, or one alpha byte a pixel (R8) that
+    // the view reads as white with that alpha, as the font atlas's RGBA copy would be.
+    bool make_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, VkFormat format,
+                    Texture& texture) {
+        const bool alpha_only = format == VK_FORMAT_R8_UNORM;
+        const VkDeviceSize size = VkDeviceSize{width} * height * (alpha_only ? 1 : 4);
+
+        VkImageCreateInfo image_info{};
+        image_info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        image_info.imageType = VK_IMAGE_TYPE_2D;
+        image_info.format = format;
+        image_info.extent = {width, height, 1};
+        image_info.mipLevels = 1;
+        image_info.arrayLayers = 1;
+        image_info.samples = VK_SAMPLE_COUNT_1_BIT;
+        image_info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        image_info.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+        image_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        image_info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        if (vk_.vkCreateImage(device_, &image_info, nullptr, &texture.image) != VK_SUCCESS) return false;
+        VkMemoryRequirements image_req;
+        vk_.vkGetImageMemoryRequirements(device_, texture.image, &image_req);
+        if (!allocate(image_req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, texture.memory) ||
+            vk_.vkBindImageMemory(device_, texture.image, texture.memory, 0) != VK_SUCCESS)
+            return false;
+
+        VkImageViewCreateInfo view_info{};
+        view_info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        view_info.image = texture.image;
+        view_info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view_info.format = format;
+        if (alpha_only)
+            view_info.components = {VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE,
+                                    VK_COMPONENT_SWIZZLE_R};
+        view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        if (vk_.vkCreateImageView(device_, &view_info, nullptr, &texture.view) != VK_SUCCESS) return false;
+
+        VkBuffer staging = VK_NULL_HANDLE;
+        VkDeviceMemory staging_memory = VK_NULL_HANDLE;
+        VkBufferCreateInfo buffer_info{};
+        buffer_info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        buffer_info.size = size;
+        buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+        buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        bool ok = vk_.vkCreateBuffer(device_, &buffer_info, nullptr, &staging) == VK_SUCCESS;
+        if (ok) {
+            VkMemoryRequirements req;
+            vk_.vkGetBufferMemoryRequirements(device_, staging, &req);
+            ok = allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging_memory) &&
+                 vk_.vkBindBufferMemory(device_, staging, staging_memory, 0) == VK_SUCCESS;
+        }
+        void* mapped = nullptr;
+        if (ok && vk_.vkMapMemory(device_, staging_memory, 0, size, 0, &mapped) == VK_SUCCESS) {
+            std::memcpy(mapped, pixels, static_cast<std::size_t>(size));
+            vk_.vkUnmapMemory(device_, staging_memory);
+            ok = submit_once([&](VkCommandBuffer cb) {
+                VkImageMemoryBarrier barrier{};
+                barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+                barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+                barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+                barrier.image = texture.image;
+                barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+                barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+                barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+                barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+                vk_.vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                                         nullptr, 1, &barrier);
+                VkBufferImageCopy region{};
+                region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+                region.imageExtent = {width, height, 1};
+                vk_.vkCmdCopyBufferToImage(cb, staging, texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+                barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+                barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+                barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+                barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+                vk_.vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
+                                         nullptr, 0, nullptr, 1, &barrier);
+            });
+        } else {
+            ok = false;
+        }
+        if (staging) vk_.vkDestroyBuffer(device_, staging, nullptr);
+        if (staging_memory) vk_.vkFreeMemory(device_, staging_memory, nullptr);
+        return ok;
+    }
+
     std::string pick_device(PowerPreference preference) {
         std::uint32_t count = 0;
         vk_.vkEnumeratePhysicalDevices(instance_, &count, nullptr);
@@ -561,13 +573,36 @@ private:
         return ok;
     }
 
+    // The atlas goes up as one byte a pixel into the back end's font descriptor set: a quarter
+    // of the RGBA texture the back end would make (tens of MB with Japanese glyphs).
     void upload_fonts() {
         fonts_uploaded_ = true;
-        const bool ok = submit_once([](VkCommandBuffer cb) { ImGui_ImplVulkan_CreateFontsTexture(cb); });
-        ImGui_ImplVulkan_DestroyFontUploadObjects();
-        // The atlas is uploaded once: its CPU copy (tens of MB with Japanese glyphs) can go.
-        if (ok) ImGui::GetIO().Fonts->ClearTexData();
-        if (!ok) log::error(kRendererLogTarget, "Vulkan font atlas upload failed");
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+        bool ok = pixels != nullptr && width > 0 && height > 0 &&
+                  make_image(pixels, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                             VK_FORMAT_R8_UNORM, font_texture_);
+        if (ok) {
+            // The set's sampler is the back end's immutable one: only the view changes.
+            VkDescriptorImageInfo image{};
+            image.imageView = font_texture_.view;
+            image.imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+            VkWriteDescriptorSet write{};
+            write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            write.dstSet = font_set_;
+            write.descriptorCount = 1;
+            write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+            write.pImageInfo = &image;
+            vk_.vkUpdateDescriptorSets(device_, 1, &write, 0, nullptr);
+            atlas.SetTexID(reinterpret_cast<ImTextureID>(font_set_));
+            // Uploaded once: the CPU copy can go.
+            atlas.ClearTexData();
+        } else {
+            destroy(font_texture_);
+            log::error(kRendererLogTarget, "Vulkan font atlas upload failed");
+        }
     }
 
     // Before each draw whose texture differs from the one bound, a callback binds that texture's
@@ -627,6 +662,7 @@ private:
         if (device_) vk_.vkDeviceWaitIdle(device_);
         for (Texture& texture : textures_) destroy(texture);
         textures_.clear();
+        destroy(font_texture_);
         if (imgui_ready_) ImGui_ImplVulkan_Shutdown();
         imgui_ready_ = false;
         if (window_ready_) ImGui_ImplVulkanH_DestroyWindow(instance_, device_, &window_, nullptr);
@@ -660,6 +696,7 @@ private:
     VkPipelineLayout pipeline_layout_ = VK_NULL_HANDLE;
     VkDescriptorSet font_set_ = VK_NULL_HANDLE;
     std::vector<Texture> textures_;
+    Texture font_texture_;  // its descriptor set is the back end's
     bool window_ready_ = false;
     bool imgui_ready_ = false;
     bool fonts_uploaded_ = false;

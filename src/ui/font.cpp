@@ -140,15 +140,17 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
     in.ranges.push_back(pack_ranges(base_characters(true)));
     const unsigned int* base_ranges = in.ranges[0].data();
 
+    // Every role costs a code-point table of about half a megabyte: only the drawn ones.
     std::vector<BakedFont> fonts;
-    for (float size : baked_sizes()) {
+    for (float size : baked_sizes(FontFamily::Proportional)) {
         const bool emoji = std::find(kEmojiSizes.begin(), kEmojiSizes.end(), size) != kEmojiSizes.end();
         if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size,
                                         emoji ? in.ranges[2].data() : base_ranges, "proportional"))
             fonts.push_back({size, FontFamily::Proportional, f});
+    }
+    for (float size : baked_sizes(FontFamily::Monospace))
         if (ImFont* f = add_family_font(atlas, in, in.definitions.monospace, size, base_ranges, "monospace"))
             fonts.push_back({size, FontFamily::Monospace, f});
-    }
     // Beyond Latin-1 both families take their glyphs from the same fonts (the built-in one has
     // none there), so one face serves both; without a font file there is nothing to add.
     ImFont* system_text = in.definitions.font_data.empty()
@@ -204,7 +206,10 @@ std::optional<std::vector<unsigned char>> read_whole_file(const std::string& pat
 
 }  // namespace
 
-std::span<const float> baked_sizes() { return toolkit::hud_text_sizes(); }
+std::span<const float> baked_sizes(FontFamily family) {
+    return toolkit::hud_text_sizes(family == FontFamily::Monospace ? toolkit::FontFamily::Monospace
+                                                                   : toolkit::FontFamily::Proportional);
+}
 std::u32string interface_characters() { return decode_utf8(kInterfaceText); }
 
 std::u32string system_text_characters() {

@@ -72,8 +72,8 @@ FontDefinitions read_font_definitions(const FileReader& read, std::vector<LogNot
 // The same, logging what it loaded.
 FontDefinitions build_font_definitions(const FileReader& read);
 
-// Sizes (points) baked for both families: every size the HUD draws.
-std::span<const float> baked_sizes();
+// Sizes (points) baked for a family: every size the HUD draws in it.
+std::span<const float> baked_sizes(FontFamily family);
 // The code points of the interface's own texts beyond Latin-1.
 std::u32string interface_characters();
 // The code points beyond Latin-1 that system text gets: the Japanese Windows code page's,

@@ -2,10 +2,14 @@
 // windowed frame) and the HUD with the setup screen over it.
 #include "app/startup.h"
 #include "support/hud_rig.h"
+#include "ui/toolkit/fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 using vorix::testing::HudRig;
@@ -109,6 +113,92 @@ TEST(CentralPanel, StartAfterAnUnreadableConfigurationShowsTheSetupScreen) {
     EXPECT_FALSE(rig.shows(kHudPanel));
     EXPECT_FALSE(rig.shows(" ✕ "));  // no way out but OK
     EXPECT_EQ(*rig.dir.read(), "window = [not toml");  // the file the user may still want stays
+}
+
+}  // namespace
+
+namespace {
+
+// Each family is baked only at the sizes it is drawn at (every baked size costs a glyph table):
+// every text of every screen must find its own size baked, not a neighbour scaled.
+TEST(CentralPanel, EveryTextIsDrawnAtASizeItsFamilyBakes) {
+    namespace tk = vorix::ui::toolkit;
+    using Setup = std::function<void(HudRig&)>;
+    const std::pair<const char*, Setup> screens[] = {
+        {"fullscreen HUD", [](HudRig&) {}},
+        {"windowed HUD", [](HudRig& r) { r.state.config.window.fullscreen = false; }},
+        {"compact HUD", [](HudRig& r) { r.state.config.window.compact_mode = true; }},
+        {"HUD with temperature graphs", [](HudRig& r) { r.state.config.show_temperature_graphs = true; }},
+        {"HUD with alerts", [](HudRig& r) {
+             r.state.cpu.usage = 99.0f;
+             r.state.memory.usage_percent = 97.0f;
+         }},
+        {"setup screen", [](HudRig& r) { r.state.show_setup = true; }},
+        {"setup screen after a SMART probe", [](HudRig& r) {
+             r.state.show_setup = true;
+             r.state.last_smart_timestamp = "2024-05-01 12:00:00";
+         }},
+        {"SMART window", [](HudRig& r) {
+             vorix::sensors::disk::DiskHealthData d;
+             d.drive_letters = {'C'};
+             d.model = "Samsung SSD 980 PRO 1TB";
+             d.bus_type = "NVMe";
+             d.temperature_celsius = 42.0f;
+             d.raw_temperature = 315;
+             d.temperature_sensors = {42.0f, 49.9f};
+             d.wear_percentage = 3;
+             vorix::sensors::disk::ProviderDiagnostic ok;
+             ok.provider_name = "NVMe Multi";
+             ok.result = "SUCCESS";
+             ok.detail = "health log 512 bytes";
+             ok.attribute_id = 194;
+             ok.raw_value = 315;
+             ok.scsi_op_code = 0xA1;
+             d.provider_diagnostics = {ok};
+             d.diagnostic_log = {"=== PhysicalDrive0 ==="};
+             r.state.config.smart.enabled = true;
+             r.state.smart_by_letter['C'] = d;
+             r.state.smart_window_drive = 'C';
+         }},
+        {"SMART window without a reading", [](HudRig& r) {
+             r.state.config.smart.enabled = true;
+             r.state.smart_by_letter['C'].drive_letters = {'C'};
+             r.state.smart_window_drive = 'C';
+         }},
+        {"termination dialog", [](HudRig& r) {
+             r.state.kill_target.pid = 77;
+             r.state.kill_target.name = "victim.exe";
+         }},
+        {"termination dialog with an error", [](HudRig& r) {
+             r.state.kill_target.pid = 77;
+             r.state.kill_target.name = "victim.exe";
+             r.state.kill_error = "アクセスが拒否されました。";
+         }},
+    };
+    std::set<std::pair<bool, float>> drawn;
+    for (const auto& [name, setup] : screens) {
+        HudRig rig;
+        rig.state.config.window.selected_monitor_index = 0;
+        rig.state.show_setup = false;
+        setup(rig);
+        rig.draw();
+        rig.draw();
+        std::size_t texts = 0;
+        for (const auto& r : rig.ui.recorder().records) {
+            if (r.text.empty()) continue;
+            const auto family = r.style.mono ? tk::FontFamily::Monospace : tk::FontFamily::Proportional;
+            const auto sizes = tk::hud_text_sizes(family);
+            EXPECT_NE(std::find(sizes.begin(), sizes.end(), r.style.size), sizes.end())
+                << name << ": \"" << r.text << "\" at " << r.style.size << (r.style.mono ? " mono" : "");
+            drawn.insert({r.style.mono, r.style.size});
+            ++texts;
+        }
+        EXPECT_GT(texts, 0u) << name;
+    }
+    // And nothing is baked that no screen draws.
+    for (bool mono : {false, true})
+        for (float size : tk::hud_text_sizes(mono ? tk::FontFamily::Monospace : tk::FontFamily::Proportional))
+            EXPECT_TRUE(drawn.count({mono, size})) << size << (mono ? " mono" : "") << " is baked but not drawn";
 }
 
 }  // namespace

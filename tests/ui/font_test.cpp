@@ -162,16 +162,17 @@ std::string hex(std::u32string_view text) {
 
 // The interface's own texts render at every size, in both families.
 TEST_F(BakedFonts, InterfaceTextsAtEverySize) {
-    ASSERT_EQ(installed_fonts().size(), baked_sizes().size() * 2);
+    ASSERT_EQ(installed_fonts().size(),
+              baked_sizes(FontFamily::Proportional).size() + baked_sizes(FontFamily::Monospace).size());
     EXPECT_EQ(ImGui::GetIO().FontDefault, find(FontFamily::Proportional, 13.0f));
-    for (float size : baked_sizes())
-        for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
+        for (float size : baked_sizes(family))
             EXPECT_EQ(missing(family, size, U"メイン画面を表示設定終了最終更新こいつを抹消温度非表示月火水木金土日A°Ｙ／Ｎ⚠"), U"")
                 << size << (family == FontFamily::Monospace ? " mono" : "");
     // The built-in font is monospaced, the Japanese one is not: proportional Latin comes from the
     // Japanese font, placed first.
     ImFont* prop = find(FontFamily::Proportional, 13.0f);
-    ImFont* mono = find(FontFamily::Monospace, 13.0f);
+    ImFont* mono = find(FontFamily::Monospace, 12.0f);
     EXPECT_NE(prop->FindGlyphNoFallback('i')->AdvanceX, prop->FindGlyphNoFallback('W')->AdvanceX);
     EXPECT_EQ(mono->FindGlyphNoFallback('i')->AdvanceX, mono->FindGlyphNoFallback('W')->AdvanceX);
     // The text layer's registry holds the same fonts, the strong style included.
@@ -206,7 +207,7 @@ TEST_F(BakedFonts, SystemTextsInTheRolesThatShowThem) {
         EXPECT_EQ(missing(c.family, c.size, c.text), U"")
             << c.size << (c.family == FontFamily::Monospace ? " mono:" : ":") << hex(missing(c.family, c.size, c.text));
     // Headings and figures keep only the interface's own glyphs.
-    EXPECT_EQ(find(FontFamily::Proportional, 20.0f)->FindGlyphNoFallback(U'鬱'), nullptr);
+    EXPECT_EQ(find(FontFamily::Proportional, 22.0f)->FindGlyphNoFallback(U'鬱'), nullptr);
     EXPECT_EQ(find(FontFamily::Monospace, 13.5f)->FindGlyphNoFallback(U'鬱'), nullptr);
 }
 

@@ -13,9 +13,18 @@ constexpr std::array<float, 19> kHudSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f,
                                               11.5f, 12.0f, 12.5f, 13.0f, 13.5f,
                                               14.0f, 15.0f, 15.5f, 16.0f, 17.0f,
                                               18.0f, 20.0f, 22.0f, 26.0f};
+// The sizes each family is drawn at. A size missing here is drawn from the nearest one, scaled.
+constexpr std::array<float, 13> kProportionalSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f, 11.5f, 12.0f,
+                                                      13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 22.0f};
+constexpr std::array<float, 13> kMonospaceSizes = {9.0f,  9.5f,  10.0f, 10.5f, 11.0f, 12.0f, 12.5f,
+                                                   13.5f, 14.0f, 15.5f, 17.0f, 20.0f, 26.0f};
 }  // namespace
 
 std::span<const float> hud_text_sizes() { return kHudSizes; }
+std::span<const float> hud_text_sizes(FontFamily family) {
+    if (family == FontFamily::Monospace) return kMonospaceSizes;
+    return kProportionalSizes;
+}
 
 void FontSet::forget_lookups() {
     lookups_.fill(Lookup{});

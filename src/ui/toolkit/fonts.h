@@ -23,8 +23,10 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// Every text size the HUD draws; bake these to keep text crisp.
+// Every text size the HUD draws in either family.
 std::span<const float> hud_text_sizes();
+// The sizes the HUD draws in one family: bake these to keep text crisp.
+std::span<const float> hud_text_sizes(FontFamily family);
 
 struct ResolvedFont {
     ImFont* font = nullptr;
