@@ -99,12 +99,20 @@ if [ "${1:-}" = "--inside" ]; then
     awk -v pid="$pid" "$2 { s += \$1 } END { printf(\"%.2f\", s) }" "$1"
   }
 
+  # Starts a program (label, the log line that says it draws, its command line), waits for that
+  # line and measures it.
+  run_and_measure() {
+    local label=$1 ready=$2
+    shift 2
+    "$WINE" "$@" >"$label.log" 2>&1 &
+    pid=$!
+    wait_for_line "$label.log" "$ready" 120 || {
+      echo "cost: $label did not reach its first frame"; tail -n 20 "$label.log"; exit 1; }
+    measure "$label"
+  }
+
   # The HUD.
-  "$WINE" ./vorix_system_monitor.exe >hud.log 2>&1 &
-  pid=$!
-  wait_for_line hud.log "Successfully acquired native HWND" 120 || {
-    echo "cost: the HUD did not reach its first frame"; tail -n 20 hud.log; exit 1; }
-  measure hud
+  run_and_measure hud "Successfully acquired native HWND" ./vorix_system_monitor.exe
   hud_cpu=$cpu hud_rss=$rss
   hud_ui=$(share hud.table '$2 == pid')
   hud_collector=$(share hud.table '$3 ~ /^sensor_collect/')
@@ -124,11 +132,7 @@ if [ "${1:-}" = "--inside" ]; then
   pid=
 
   # The demo, at the screen's size.
-  "$WINE" ./vorix_window_demo.exe --backend vulkan --size "$size" >demo.log 2>&1 &
-  pid=$!
-  wait_for_line demo.log "Renderer started" 120 || {
-    echo "cost: the window demo did not start"; tail -n 20 demo.log; exit 1; }
-  measure demo
+  run_and_measure demo "Renderer started" ./vorix_window_demo.exe --backend vulkan --size "$size"
   demo_cpu=$cpu demo_rss=$rss
   demo_ui=$(share demo.table '$2 == pid')
   kill "$pid" 2>/dev/null
