@@ -11,6 +11,7 @@
 
 #include "ui/japanese_characters.h"
 #include "ui/toolkit/fonts.h"
+#include "ui/toolkit/glyph_reserve.h"
 
 namespace vorix::ui::font {
 namespace {
@@ -19,8 +20,7 @@ static_assert(sizeof(ImWchar) == sizeof(unsigned int), "the toolkit is built wit
 
 constexpr float kDefaultSize = 13.0f;
 // The interface's emoji (beyond U+FFFF) label the title bar's buttons and the action buttons,
-// at these proportional sizes only. Each role's code point table runs up to its highest glyph:
-// with the emoji, every role's would double (half a megabyte more each).
+// at these proportional sizes only: no atlas room for them elsewhere.
 constexpr std::array<float, 3> kEmojiSizes = {10.0f, 10.5f, 12.0f};
 
 // Characters of the interface's own labels, titles, buttons and messages.
@@ -110,23 +110,15 @@ ImFont* add_family_font(ImFontAtlas& atlas, BakeInputs& in, const std::vector<st
     return font;
 }
 
-// Gives `role` every glyph of `source` it lacks, drawn from the same pixels scaled to the role's
-// size and set on the role's own baseline.
-void borrow_glyphs(ImFont& role, const ImFont& source) {
-    const float k = role.FontSize / source.FontSize;
-    const float source_top = IM_ROUND(source.Ascent);
-    const float role_top = IM_ROUND(role.Ascent);
-    int missing = 0;
+// The glyphs of a face baked only for borrowing, in code point order.
+std::shared_ptr<const std::vector<ImFontGlyph>> glyphs_to_lend(const ImFont& source) {
+    auto glyphs = std::make_shared<std::vector<ImFontGlyph>>();
+    glyphs->reserve(static_cast<std::size_t>(source.Glyphs.Size));
     for (const ImFontGlyph& g : source.Glyphs)
-        if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) == nullptr) ++missing;
-    // Exact room, with the tab glyph that BuildLookupTable appends: growing would add half again.
-    role.Glyphs.reserve(role.Glyphs.Size + missing + 1);
-    for (const ImFontGlyph& g : source.Glyphs) {
-        if (role.FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint)) != nullptr) continue;
-        role.AddGlyph(nullptr, static_cast<ImWchar>(g.Codepoint), g.X0 * k, role_top + (g.Y0 - source_top) * k,
-                      g.X1 * k, role_top + (g.Y1 - source_top) * k, g.U0, g.V0, g.U1, g.V1, g.AdvanceX * k);
-    }
-    role.BuildLookupTable();
+        if (g.Codepoint != '\t') glyphs->push_back(g);
+    std::sort(glyphs->begin(), glyphs->end(),
+              [](const ImFontGlyph& a, const ImFontGlyph& b) { return a.Codepoint < b.Codepoint; });
+    return glyphs;
 }
 
 std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
@@ -140,7 +132,7 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
     in.ranges.push_back(pack_ranges(base_characters(true)));
     const unsigned int* base_ranges = in.ranges[0].data();
 
-    // Every role costs a code-point table of about half a megabyte: only the drawn ones.
+    // Only the drawn sizes: each takes atlas room.
     std::vector<BakedFont> fonts;
     for (float size : baked_sizes(FontFamily::Proportional)) {
         const bool emoji = std::find(kEmojiSizes.begin(), kEmojiSizes.end(), size) != kEmojiSizes.end();
@@ -158,18 +150,22 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
                               : add_family_font(atlas, in, in.definitions.proportional, kSystemTextBakeSize,
                                                 in.ranges[1].data(), "system text");
     atlas.Build();
+    // Roles that show system text draw its glyphs scaled from the one face baked for it.
+    std::shared_ptr<const std::vector<ImFontGlyph>> lent;
+    if (system_text != nullptr) lent = glyphs_to_lend(*system_text);
+    for (BakedFont& f : fonts) {
+        auto reserve = std::make_shared<toolkit::GlyphReserve>(toolkit::hold_back_glyphs(*f.font));
+        if (lent && shows_system_text(f.family, f.size)) {
+            reserve->borrowed = lent;
+            reserve->scale = f.font->FontSize / system_text->FontSize;
+            reserve->borrowed_top = IM_ROUND(system_text->Ascent);
+        }
+        f.reserve = std::move(reserve);
+    }
     if (system_text != nullptr) {
-        for (const BakedFont& f : fonts)
-            if (shows_system_text(f.family, f.size)) borrow_glyphs(*f.font, *system_text);
-        // Only its pixels were needed.
+        // Only its pixels and glyph records were needed.
         atlas.Fonts.find_erase(system_text);
         IM_DELETE(system_text);
-    }
-    // The glyph lists grew by half at a time while baking: copies hold exactly what is there.
-    for (const BakedFont& f : fonts) {
-        ImVector<ImFontGlyph> exact = f.font->Glyphs;
-        f.font->Glyphs.swap(exact);
-        f.font->BuildLookupTable();  // it points into the list
     }
     return fonts;
 }
@@ -327,6 +323,7 @@ void install_fonts(ImGuiContext* ctx, PreparedFonts prepared) {
                                                               : toolkit::FontFamily::Proportional;
         registry.add(f.size, family, false, f.font);
         registry.add(f.size, family, true, f.font);
+        if (f.reserve) registry.hold_back(f.font, f.reserve);
     }
     state.fonts = std::move(prepared.fonts);
     if (previous) ImGui::SetCurrentContext(previous);

@@ -29,6 +29,10 @@ struct ImFont;
 struct ImFontAtlas;
 struct ImGuiContext;
 
+namespace vorix::ui::toolkit {
+struct GlyphReserve;
+}
+
 namespace vorix::ui::font {
 
 inline constexpr const char* kLogTarget = "vorix_system_monitor::ui::font";
@@ -90,6 +94,8 @@ struct BakedFont {
     float size = 0.0f;
     FontFamily family = FontFamily::Proportional;
     ImFont* font = nullptr;
+    // Its glyphs beyond Latin-1, indexed once a text uses them (toolkit/glyph_reserve.h).
+    std::shared_ptr<const toolkit::GlyphReserve> reserve;
 };
 
 struct AtlasDeleter {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "support/log_lines.h"
 #include "ui/toolkit/fonts.h"
+#include "ui/toolkit/text.h"
 
 using namespace vorix::ui::font;
 
@@ -37,6 +40,34 @@ ImFont* find(FontFamily family, float size) {
     for (const BakedFont& f : installed_fonts())
         if (f.family == family && f.size == size) return f.font;
     return nullptr;
+}
+
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The font as the text layer leaves it once it has measured `text`.
+ImFont* used_for(ImFont* font, std::u32string_view text) {
+    if (font != nullptr) vorix::ui::toolkit::font_set().take_glyphs(font, utf8(text));
+    return font;
 }
 
 }  // namespace
@@ -120,6 +151,8 @@ protected:
         }
         std::printf("fonts baked in %.2f s: %d fonts, %zu glyphs, glyph tables %.1f MB, atlas %dx%d\n", seconds,
                     atlas->Fonts.Size, glyphs, tables / 1048576.0, atlas->TexWidth, atlas->TexHeight);
+        tables_at_install_ = tables;
+        for (ImFont* f : atlas->Fonts) widest_table_at_install_ = std::max(widest_table_at_install_, f->IndexLookup.Size);
         ImGui::SetCurrentContext(previous_);
     }
     static void TearDownTestSuite() {
@@ -137,7 +170,7 @@ protected:
     void TearDown() override { ImGui::SetCurrentContext(previous_); }
 
     static std::u32string missing(FontFamily family, float size, std::u32string_view text) {
-        ImFont* font = find(family, size);
+        ImFont* font = used_for(find(family, size), text);
         if (font == nullptr) return U"(no font)";
         std::u32string out;
         for (char32_t c : text)
@@ -147,6 +180,8 @@ protected:
 
     static inline ImGuiContext* ctx_ = nullptr;
     static inline ImGuiContext* previous_ = nullptr;
+    static inline std::size_t tables_at_install_ = 0;
+    static inline int widest_table_at_install_ = 0;
     static inline vorix::ui::toolkit::FontSet* saved_registry_ = nullptr;
 };
 
@@ -158,6 +193,12 @@ std::string hex(std::u32string_view text) {
         out += code;
     }
     return out;
+}
+
+// Installed fonts index Latin-1 only: the rest waits in their reserves (was 18 MB of tables).
+TEST_F(BakedFonts, TablesStartWithLatin1) {
+    EXPECT_LE(widest_table_at_install_, 0x100);
+    EXPECT_LT(tables_at_install_, 512u * 1024u);
 }
 
 // The interface's own texts render at every size, in both families.
@@ -207,14 +248,14 @@ TEST_F(BakedFonts, SystemTextsInTheRolesThatShowThem) {
         EXPECT_EQ(missing(c.family, c.size, c.text), U"")
             << c.size << (c.family == FontFamily::Monospace ? " mono:" : ":") << hex(missing(c.family, c.size, c.text));
     // Headings and figures keep only the interface's own glyphs.
-    EXPECT_EQ(find(FontFamily::Proportional, 22.0f)->FindGlyphNoFallback(U'鬱'), nullptr);
-    EXPECT_EQ(find(FontFamily::Monospace, 13.5f)->FindGlyphNoFallback(U'鬱'), nullptr);
+    EXPECT_EQ(used_for(find(FontFamily::Proportional, 22.0f), U"鬱")->FindGlyphNoFallback(U'鬱'), nullptr);
+    EXPECT_EQ(used_for(find(FontFamily::Monospace, 13.5f), U"鬱")->FindGlyphNoFallback(U'鬱'), nullptr);
 }
 
 // Borrowed glyphs are scaled to the role and sit on its baseline, like the glyphs baked at its size.
 TEST_F(BakedFonts, BorrowedGlyphsMatchTheRolesOwn) {
     for (float size : {9.0f, 11.0f, 12.0f, 13.5f, 14.0f}) {
-        ImFont* font = find(FontFamily::Proportional, size);
+        ImFont* font = used_for(find(FontFamily::Proportional, size), U"設鬱");
         const ImFontGlyph* baked = font->FindGlyphNoFallback(U'設');  // an interface character
         const ImFontGlyph* borrowed = font->FindGlyphNoFallback(U'鬱');
         ASSERT_NE(borrowed, nullptr) << size;
@@ -222,6 +263,29 @@ TEST_F(BakedFonts, BorrowedGlyphsMatchTheRolesOwn) {
         EXPECT_NEAR(borrowed->Y0, baked->Y0, 1.5f) << size;
         EXPECT_NEAR(borrowed->Y1, baked->Y1, 1.5f) << size;
     }
-    ImFont* mono = find(FontFamily::Monospace, 11.0f);
+    ImFont* mono = used_for(find(FontFamily::Monospace, 11.0f), U"設鬱");
     EXPECT_NEAR(mono->FindGlyphNoFallback(U'鬱')->Y1, mono->FindGlyphNoFallback(U'設')->Y1, 1.5f);
+}
+
+// Whatever the HUD draws takes its glyphs first: texts of the text layer, and texts that Dear
+// ImGui draws itself in the current font (tooltips, widget labels, window titles).
+TEST_F(BakedFonts, DrawnTextsTakeTheirGlyphs) {
+    namespace tk = vorix::ui::toolkit;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    io.DeltaTime = 0.1f;
+    ImGui::NewFrame();
+    ImGui::Begin("glyphs");
+    tk::paint_text(ImVec2(10, 10), tk::kLeftCenter, tk::RichText("髙橋.exe", 10.0f, tk::Color::rgb(255, 255, 255)));
+    const ImVec2 size = tk::text_size("﨑", tk::TextStyle{9.5f, false, false});
+    tk::take_glyphs_for("Ωμέγα");
+    ImFont* current = ImGui::GetFont();
+    ImGui::End();
+    ImGui::EndFrame();
+    EXPECT_NE(find(FontFamily::Proportional, 10.0f)->FindGlyphNoFallback(U'髙'), nullptr);
+    ImFont* small = find(FontFamily::Proportional, 9.5f);
+    ASSERT_NE(small->FindGlyphNoFallback(U'﨑'), nullptr);
+    EXPECT_EQ(size.x, IM_FLOOR(small->FindGlyphNoFallback(U'﨑')->AdvanceX + 0.99999f));
+    EXPECT_NE(current->FindGlyphNoFallback(U'Ω'), nullptr);
 }

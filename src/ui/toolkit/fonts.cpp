@@ -1,7 +1,10 @@
 #include "ui/toolkit/fonts.h"
 
+#include "ui/toolkit/glyph_reserve.h"
+
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +90,28 @@ ResolvedFont FontSet::resolve(const TextStyle& style) const {
     ImFont* font = ImGui::GetFont();
     const float baked = font != nullptr && font->FontSize > 0.0f ? font->FontSize : style.size;
     return ResolvedFont{font, style.size, style.size / baked};
+}
+
+void FontSet::hold_back(ImFont* font, std::shared_ptr<const GlyphReserve> reserve) {
+    for (auto& [f, r] : reserves_) {
+        if (f == font) {
+            r = std::move(reserve);
+            return;
+        }
+    }
+    reserves_.emplace_back(font, std::move(reserve));
+}
+
+void FontSet::take_glyphs(ImFont* font, std::string_view text) const {
+    if (font == nullptr || reserves_.empty()) return;
+    // Most texts are ASCII, which every font indexes.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+    for (const auto& [f, r] : reserves_) {
+        if (f == font) {
+            toolkit::take_glyphs(*font, *r, text);
+            return;
+        }
+    }
 }
 
 void add_builtin_fonts(ImFontAtlas& atlas, FontSet& set) {

@@ -5,13 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct ImFont;
 struct ImFontAtlas;
 
 namespace vorix::ui::toolkit {
+
+struct GlyphReserve;
 
 enum class FontFamily : unsigned char { Proportional, Monospace };
 
@@ -40,8 +45,14 @@ public:
     void add(float size, FontFamily family, bool strong, ImFont* font);
     void clear() {
         entries_.clear();
+        reserves_.clear();
         forget_lookups();
     }
+    // The glyphs `font` keeps out of its tables until a text needs them (glyph_reserve.h).
+    void hold_back(ImFont* font, std::shared_ptr<const GlyphReserve> reserve);
+    // Gives `font` what the UTF-8 `text` needs from its reserve: call before measuring or
+    // drawing. Nothing for a font without one.
+    void take_glyphs(ImFont* font, std::string_view text) const;
     bool empty() const { return entries_.empty(); }
 
     // The exact (size, family, strong) entry, else the nearest size of the same family and
@@ -61,6 +72,7 @@ private:
     void forget_lookups();
 
     std::vector<Entry> entries_;
+    std::vector<std::pair<ImFont*, std::shared_ptr<const GlyphReserve>>> reserves_;
 
     // Every text call resolves its style: sizes on the quarter-point grid below 64 points
     // remember their font and its baked size (a null font: no entry), other sizes search.

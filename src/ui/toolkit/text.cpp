@@ -14,8 +14,9 @@ void record(DrawRecord&& r) {
 }
 
 void draw_text(ImDrawList* dl, const ResolvedFont& f, ImVec2 pos, const RichText& t) {
-    if (f.font != nullptr && !t.text.empty())
-        dl->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(), t.text.data() + t.text.size());
+    if (f.font == nullptr || t.text.empty()) return;
+    font_set().take_glyphs(f.font, t.text);
+    dl->AddText(f.font, f.size, pos, t.colour.to_imgui(), t.text.data(), t.text.data() + t.text.size());
 }
 }  // namespace detail
 
@@ -29,6 +30,7 @@ ImVec2 rounded(ImVec2 s) {
 
 ImVec2 measure(const ResolvedFont& f, std::string_view text) {
     if (f.font == nullptr) return ImVec2(0, 0);
+    font_set().take_glyphs(f.font, text);
     return rounded(f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()));
 }
 
@@ -68,6 +70,8 @@ std::vector<PushedFont>& font_stack() {
 
 }  // namespace
 
+void take_glyphs_for(std::string_view text) { font_set().take_glyphs(ImGui::GetFont(), text); }
+
 ImVec2 text_size(std::string_view text, const TextStyle& style) {
     return measure(font_set().resolve(style), text);
 }
@@ -92,8 +96,10 @@ Rect wrapped_label(const RichText& t) {
     const ImVec2 pos = window->DC.CursorPos;
     const float wrap = ImMax(ImGui::GetContentRegionAvail().x, 1.0f);
     ImVec2 size(0, 0);
-    if (f.font != nullptr)
+    if (f.font != nullptr) {
+        font_set().take_glyphs(f.font, t.text);
         size = rounded(f.font->CalcTextSizeA(f.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size()));
+    }
     const Rect r{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
     ImGui::ItemSize(size);
     if (!ImGui::ItemAdd(ImRect(r.min, r.max), 0)) return r;
@@ -108,6 +114,7 @@ Rect label(const RichText& t, std::string_view hover_text) {
     const Rect r = label(t);
     if (!hover_text.empty() && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
+        take_glyphs_for(hover_text);
         ImGui::TextUnformatted(hover_text.data(), hover_text.data() + hover_text.size());
         ImGui::EndTooltip();
     }

@@ -30,6 +30,10 @@ struct RichText {
     RichText& strong() & { style.strong = true; return *this; }
 };
 
+// Gives the current font the glyphs `text` needs, for text that Dear ImGui draws itself
+// (tooltips, widget labels, window titles): fonts index most glyphs only once a text uses them.
+void take_glyphs_for(std::string_view text);
+
 // Size of a text as label() would lay it out (width rounded up to whole pixels, height one
 // line per text line).
 ImVec2 text_size(std::string_view text, const TextStyle& style);

@@ -47,6 +47,7 @@ bool slider(std::string_view id, float& value, std::string_view value_text, cons
     ImGui::PushID(id.data(), id.data() + id.size());
     ImGui::SetNextItemWidth(options.width);
     const std::string format = literal_format(value_text);
+    take_glyphs_for(value_text);
     const bool changed =
         ImGui::SliderFloat("##slider", &value, options.min, options.max, format.c_str(),
                            ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat | ImGuiSliderFlags_NoInput);
@@ -61,6 +62,7 @@ void combo(std::string_view id, std::string_view preview, const TextStyle& style
     ImGui::PushID(id.data(), id.data() + id.size());
     ImGui::SetNextItemWidth(width);
     const std::string preview_text(preview);
+    take_glyphs_for(preview_text);
     const bool open = ImGui::BeginCombo("##combo", preview_text.c_str());
     record_item(RecordKind::Combo, preview, style, text_colour());
     if (open) {
@@ -73,6 +75,7 @@ void combo(std::string_view id, std::string_view preview, const TextStyle& style
 
 bool combo_entry(std::string_view text, bool selected) {
     const std::string label(text);
+    take_glyphs_for(label);
     const bool chosen = ImGui::Selectable(label.c_str(), selected);
     record_item(RecordKind::Button, text, g_combo_style, text_colour());
     return chosen;

@@ -100,6 +100,7 @@ void draw_row(const ProcessEntry& e, const tk::Rect& row, const std::array<float
         // System names go out as plain text, never as a format string.
         const std::string whole = fmt::format("{} (PID: {})", e.name, e.pid);
         ImGui::BeginTooltip();
+        tk::take_glyphs_for(whole);
         ImGui::TextUnformatted(whole.data(), whole.data() + whole.size());
         ImGui::EndTooltip();
     }

@@ -398,6 +398,7 @@ void show_smart_window(app::AppState& state) {
     bool visible = false;
     {
         tk::ScopedText title_font(tk::TextStyle{13.0f, false, true}, kCyan);
+        tk::take_glyphs_for(title);
         visible = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse);
     }
     ImGui::PopStyleColor(2);
