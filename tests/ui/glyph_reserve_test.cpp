@@ -65,12 +65,13 @@ TEST_F(Reserve, TablesGrowOnlyToTheGlyphsTextsUse) {
     EXPECT_EQ(small_->FallbackChar, 0xFFFD);
     EXPECT_EQ(small_->FindGlyph(0x3A9)->U0, replacement.U0);  // not yet taken: the replacement glyph
     EXPECT_EQ(width(*small_, "Ω"), replacement.AdvanceX);
+    EXPECT_EQ(width(*small_, "\xff"), replacement.AdvanceX);
 
     const float a = width(*small_, "a");
     take_glyphs(*small_, reserve, "aΩ");
-    EXPECT_EQ(small_->IndexLookup.Size, 0x3AA);
-    EXPECT_EQ(small_->IndexLookup.Capacity, 0x3AA);
-    EXPECT_EQ(small_->IndexAdvanceX.Capacity, 0x3AA);
+    EXPECT_EQ(small_->IndexLookup.Size, 0x1000);  // to the end of the code point's page
+    EXPECT_EQ(small_->IndexLookup.Capacity, 0x1000);
+    EXPECT_EQ(small_->IndexAdvanceX.Capacity, 0x1000);
     const ImFontGlyph* taken = small_->FindGlyphNoFallback(0x3A9);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->U0, omega.U0);
@@ -82,7 +83,7 @@ TEST_F(Reserve, TablesGrowOnlyToTheGlyphsTextsUse) {
     const int glyphs = small_->Glyphs.Size;
     take_glyphs(*small_, reserve, "Ω一\xff");
     EXPECT_EQ(small_->Glyphs.Size, glyphs);
-    EXPECT_EQ(small_->IndexLookup.Size, 0x3AA);
+    EXPECT_EQ(small_->IndexLookup.Size, 0x1000);
     take_glyphs(*small_, reserve, "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨ");
     EXPECT_EQ(small_->FindGlyph(0x4E00)->U0, replacement.U0);
     EXPECT_EQ(small_->FindGlyph(0x4E00)->AdvanceX, replacement.AdvanceX);

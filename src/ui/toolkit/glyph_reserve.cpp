@@ -19,14 +19,16 @@ const ImFontGlyph* find(const std::vector<ImFontGlyph>& glyphs, unsigned int c) 
     return it != glyphs.end() && it->Codepoint == c ? &*it : nullptr;
 }
 
-// Appends `g` and indexes it. The tables grow to exactly the new code point: Dear ImGui's own
-// growth would add half again.
+// Appends `g` and indexes it. The tables grow a 4096-code-point page at a time, to exactly the
+// page's end: growing per code point would copy them for every new highest glyph, and Dear
+// ImGui's own growth would add half again.
 void add_glyph(ImFont& font, const ImFontGlyph& g) {
+    constexpr unsigned int kPage = 4096;
     const unsigned int c = g.Codepoint;
     const int fallback = font.FallbackGlyph != nullptr ? static_cast<int>(font.FallbackGlyph - font.Glyphs.Data) : -1;
     const int size = font.IndexLookup.Size;
     if (c >= static_cast<unsigned int>(size)) {
-        const int new_size = static_cast<int>(c) + 1;
+        const int new_size = static_cast<int>((c / kPage + 1) * kPage);
         font.IndexLookup.reserve(new_size);
         font.IndexAdvanceX.reserve(new_size);
         font.GrowIndex(new_size);
