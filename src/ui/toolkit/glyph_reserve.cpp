@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace vorix::ui::toolkit {
 namespace {
@@ -47,35 +48,33 @@ void add_glyph(ImFont& font, const ImFontGlyph& g) {
 GlyphReserve hold_back_glyphs(ImFont& font) {
     GlyphReserve reserve;
     reserve.own_top = IM_ROUND(font.Ascent);
-    ImVector<ImFontGlyph> kept;
-    const ImFontGlyph* replacement = nullptr;
+    std::optional<ImFontGlyph> replacement;
+    int kept = 0;
     for (const ImFontGlyph& g : font.Glyphs) {
         if (g.Codepoint == '\t') continue;  // the table build adds it again
-        if (g.Codepoint == IM_UNICODE_CODEPOINT_INVALID) replacement = &g;
+        if (g.Codepoint == IM_UNICODE_CODEPOINT_INVALID) replacement = g;
         else if (g.Codepoint > kLastIndexedCodePoint) reserve.own.push_back(g);
-        else kept.push_back(g);
+        else ++kept;
     }
     std::sort(reserve.own.begin(), reserve.own.end(),
               [](const ImFontGlyph& a, const ImFontGlyph& b) { return a.Codepoint < b.Codepoint; });
     reserve.own.shrink_to_fit();
-    const ImFontGlyph fallback = replacement != nullptr ? *replacement : ImFontGlyph{};
-    const bool has_replacement = replacement != nullptr;
 
-    // Exact room: the tab glyph the build appends and the replacement glyph.
-    ImVector<ImFontGlyph> exact;
-    exact.reserve(kept.Size + 2);
-    exact.resize(kept.Size);
-    std::copy(kept.begin(), kept.end(), exact.begin());
-    font.Glyphs.swap(exact);
+    // Exact room, with the tab glyph the build appends and the replacement glyph.
+    ImVector<ImFontGlyph> indexed;
+    indexed.reserve(kept + 2);
+    for (const ImFontGlyph& g : font.Glyphs)
+        if (g.Codepoint != '\t' && g.Codepoint <= kLastIndexedCodePoint) indexed.push_back(g);
+    font.Glyphs.swap(indexed);
     font.FallbackChar = kNoGlyph;
     font.BuildLookupTable();
-    if (has_replacement) {
-        font.Glyphs.push_back(fallback);
+    if (replacement) {
+        font.Glyphs.push_back(*replacement);
         font.FallbackGlyph = &font.Glyphs.back();
         font.FallbackChar = static_cast<ImWchar>(IM_UNICODE_CODEPOINT_INVALID);
-        font.FallbackAdvanceX = fallback.AdvanceX;
+        font.FallbackAdvanceX = replacement->AdvanceX;
         for (int i = 0; i < font.IndexLookup.Size; ++i)
-            if (font.IndexLookup.Data[i] == kNoGlyph) font.IndexAdvanceX.Data[i] = fallback.AdvanceX;
+            if (font.IndexLookup.Data[i] == kNoGlyph) font.IndexAdvanceX.Data[i] = replacement->AdvanceX;
     }
     return reserve;
 }
