@@ -35,6 +35,7 @@ if [ "${1:-}" = "--inside" ]; then
   work=$3
   size=$4
   source "$root/scripts/wine-env.sh"
+  source "$root/scripts/program-watch.sh"
   wine_renderer_ready || { echo "cost: no renderer"; exit 1; }
   echo "cost: $wine_renderer, screen $size, ${seconds} s each"
   wine_server_start
@@ -43,7 +44,6 @@ if [ "${1:-}" = "--inside" ]; then
   pid=
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wine_server_stop' EXIT
 
-  alive() { kill -0 "$pid" 2>/dev/null; }
   now() { date +%s.%N; }
   # One line per thread: id, CPU ticks (user + system), name. The name sits in parentheses and
   # may hold spaces; the fields after it are counted from its closing parenthesis.
@@ -59,17 +59,6 @@ if [ "${1:-}" = "--inside" ]; then
       printf '%s %s %s\n' "$tid" $((${12} + ${13})) "$name"
     done
   }
-  process_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
-  rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
-  wait_for_line() {  # log, text, seconds
-    local i
-    for ((i = 0; i < $3 * 10; i++)); do
-      grep -qF -- "$2" "$1" 2>/dev/null && return 0
-      alive || return 1
-      sleep 0.1
-    done
-    return 1
-  }
 
   # Measures the running program $pid over the period: sets cpu, rss and the per-thread table
   # (percent of a core, id, name; busiest first) in $1.table.
@@ -77,12 +66,12 @@ if [ "${1:-}" = "--inside" ]; then
     local label=$1 t0 t1 c0 c1
     sleep "$settle"
     threads > "$label.before"
-    c0=$(process_ticks); t0=$(now)
+    c0=$(program_cpu_ticks); t0=$(now)
     sleep "$seconds"
     threads > "$label.after"
-    c1=$(process_ticks); t1=$(now)
-    rss=$(rss_kb)
-    alive || { echo "cost: $label ended during the measurement"; tail -n 20 "$label.log"; exit 1; }
+    c1=$(program_cpu_ticks); t1=$(now)
+    rss=$(program_rss_kb)
+    program_alive || { echo "cost: $label ended during the measurement"; tail -n 20 "$label.log"; exit 1; }
     cpu=$(awk -v d=$((c1 - c0)) -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v hz="$hz" \
       'BEGIN { printf("%.2f", d / hz / t * 100) }')
     awk -v hz="$hz" -v t0="$t0" -v t1="$t1" '
@@ -90,7 +79,7 @@ if [ "${1:-}" = "--inside" ]; then
       { name = $0; sub(/^[^ ]+ [^ ]+ /, "", name)
         printf("%.2f %s %s\n", ($2 - before[$1]) / hz / (t1 - t0) * 100, $1, name) }' \
       "$label.before" "$label.after" | sort -rn > "$label.table"
-    echo "cost: $label: cpu $cpu % of a core, rss $(awk -v k="$rss" 'BEGIN { printf("%.1f", k / 1024) }') MiB; busiest threads:"
+    echo "cost: $label: cpu $cpu % of a core, rss $(mib "$rss") MiB; busiest threads:"
     awk -v pid="$pid" '$1 > 0 { printf("cost:   %6.2f %%  %s%s\n", $1, substr($0, index($0, $3)),
                                        $2 == pid ? " (main thread)" : "") }' "$label.table" | head -n 12
   }
@@ -125,9 +114,7 @@ if [ "${1:-}" = "--inside" ]; then
   stamp() { date -d "$(awk '{ print $1; exit }' <<<"$1")" +%s.%N; }
   first_frame=$(awk -v a="$(stamp "$(grep -E -m 1 '^[0-9]{4}-[0-9]{2}-[0-9]{2}T' hud.log)")" \
     -v b="$(stamp "$(grep -F -m 1 "Successfully acquired native HWND" hud.log)")" 'BEGIN { printf("%.2f", b - a) }')
-  "$WINE" "$work/vorix_tray_command.exe" quit >/dev/null 2>&1
-  for ((i = 0; i < 100; i++)); do alive || break; sleep 0.1; done
-  alive && kill "$pid" 2>/dev/null
+  quit_through_tray "$work/vorix_tray_command.exe" 10 || kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=
 
@@ -165,9 +152,6 @@ source "$root/scripts/run-dir.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for exe in vorix_system_monitor ZephWidgetDiskSensor vorix_window_demo vorix_tray_command; do
-  cp "$root/build/windows/$exe.exe" "$work/"
-done
-cp -r "$root/assets" "$work/"
-write_loopback_config "$work/config.toml"
+run_dir=$work prepare_run_dir
+cp "$root/build/windows/vorix_window_demo.exe" "$root/build/windows/vorix_tray_command.exe" "$work/"
 xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" bash "$root/scripts/cost.sh" --inside "$seconds" "$work" "$size"

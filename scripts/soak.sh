@@ -19,6 +19,7 @@ if [ "${1:-}" = "--inside" ]; then
   minutes=$2
   work=$3
   source "$root/scripts/wine-env.sh"
+  source "$root/scripts/program-watch.sh"
   # A renderer that draws here, so a frozen clock can be told from a moving one.
   wine_renderer_ready || { echo "soak: FAILED: no renderer"; exit 1; }
   echo "soak: $wine_renderer"
@@ -28,13 +29,9 @@ if [ "${1:-}" = "--inside" ]; then
   pid=$!
   hz=$(getconf CLK_TCK)
 
-  alive() { kill -0 "$pid" 2>/dev/null; }
-  cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0; }
-  rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
-  mib() { awk -v k="$1" 'BEGIN { printf("%.1f", k / 1024) }'; }
   picture() { import -window root -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
   finish() {  # exit code, reason
-    alive && kill "$pid" 2>/dev/null
+    program_alive && kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     wine_server_stop
     if [ "$1" -ne 0 ]; then
@@ -46,17 +43,13 @@ if [ "${1:-}" = "--inside" ]; then
   }
 
   # The first frame: the window set-up is logged once the HUD runs.
-  for ((i = 0; i < 900; i++)); do
-    grep -qF "Successfully acquired native HWND" program.log && break
-    alive || break
-    sleep 0.1
-  done
-  grep -qF "Successfully acquired native HWND" program.log || finish 1 "the program did not reach its first frame"
+  wait_for_line program.log "Successfully acquired native HWND" 90 ||
+    finish 1 "the program did not reach its first frame"
 
   start=$(date +%s)
-  last_cpu=$(cpu_ticks)
+  last_cpu=$(program_cpu_ticks)
   last_time=$start
-  first_rss=$(rss_kb)
+  first_rss=$(program_rss_kb)
   baseline=
   peak_growth=0.0
   cpu_total=0
@@ -66,14 +59,14 @@ if [ "${1:-}" = "--inside" ]; then
     # Each check ends on its 30-second mark: two pictures 2.5 s apart before it.
     wait_s=$((start + n * period - 3 - $(date +%s)))
     [ "$wait_s" -gt 0 ] && sleep "$wait_s"
-    alive || finish 1 "the program ended by itself"
+    program_alive || finish 1 "the program ended by itself"
     before=$(picture)
     sleep 2.5
     after=$(picture)
-    alive || finish 1 "the program ended by itself"
+    program_alive || finish 1 "the program ended by itself"
     now=$(date +%s)
-    cpu=$(cpu_ticks)
-    rss=$(rss_kb)
+    cpu=$(program_cpu_ticks)
+    rss=$(program_rss_kb)
     pct=$(awk -v d=$((cpu - last_cpu)) -v t=$((now - last_time)) -v hz="$hz" \
       'BEGIN { printf("%.1f", t > 0 ? d / hz / t * 100 : 0) }')
     cpu_total=$((cpu_total + cpu - last_cpu))
@@ -98,12 +91,8 @@ if [ "${1:-}" = "--inside" ]; then
   done
 
   # The tray's quit ends the program with code 0.
-  "$WINE" "$root/build/windows/vorix_tray_command.exe" quit >/dev/null 2>&1
-  for ((i = 0; i < 300; i++)); do
-    alive || break
-    sleep 0.1
-  done
-  alive && finish 1 "the tray's quit did not end the program"
+  quit_through_tray "$root/build/windows/vorix_tray_command.exe" 30 ||
+    finish 1 "the tray's quit did not end the program"
   wait "$pid"
   code=$?
   pid=
@@ -130,7 +119,5 @@ source "$root/scripts/run-dir.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/build/windows/vorix_system_monitor.exe" "$root/build/windows/ZephWidgetDiskSensor.exe" "$work/"
-cp -r "$root/assets" "$work/"
-write_loopback_config "$work/config.toml"
+run_dir=$work prepare_run_dir
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$root/scripts/soak.sh" --inside "$minutes" "$work"

@@ -10,18 +10,11 @@ if [ "$build" != "$root/build/windows" ]; then
   echo "FAILED: scripts/run.sh runs the build in $root/build/windows, not $build"; exit 1
 fi
 source "$root/scripts/wine-env.sh"
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/program-watch.sh"
+make_scratch_folder
 
 VORIX_NO_BUILD=1 VORIX_RUN_DIR="$work/run" bash "$root/scripts/run.sh" >"$work/run.log" 2>&1 &
 pid=$!  # run.sh ends by exec'ing the program
-alive() { kill -0 "$pid" 2>/dev/null; }
 fail() {
   echo "FAILED: $1"
   echo "--- scripts/run.sh output"; cat "$work/run.log"
@@ -43,7 +36,7 @@ colours=0
 passed=0
 deadline=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$deadline" ]; do
-  alive || fail "the program ended by itself"
+  program_alive || fail "the program ended by itself"
   read -r colours sum < <(picture)
   if [ "$colours" -ge "$min_colours" ]; then
     if [ -z "$first" ]; then
@@ -62,12 +55,7 @@ done
 }
 
 # The tray's quit ends it cleanly.
-"$WINE" "$build/vorix_tray_command.exe" quit >/dev/null 2>&1
-for ((i = 0; i < 300; i++)); do
-  alive || break
-  sleep 0.1
-done
-alive && fail "the tray's quit did not end the program"
+quit_through_tray "$build/vorix_tray_command.exe" 30 || fail "the tray's quit did not end the program"
 wait "$pid"
 status=$?
 pid=

@@ -10,15 +10,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/wine-env.sh"
 export WINEPREFIX="$build/wineprefix"
 source "$root/scripts/run-dir.sh"
+source "$root/scripts/program-watch.sh"
 helper="$build/vorix_tray_command.exe"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch_folder
 cp "$build/vorix_system_monitor.exe" "$work/"
 write_loopback_config "$work/config.toml"
 # SMART monitoring on: start-up sends the probe its first request (collected in process, as
@@ -32,14 +27,6 @@ check() {  # description, command...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 has_line() { grep -qF -- "$2" "$1"; }
-wait_for_line() {  # file, text, seconds
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    grep -qF -- "$2" "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 wait_for_count() {  # file, text, count, seconds
   local i
   for ((i = 0; i < $4 * 10; i++)); do
