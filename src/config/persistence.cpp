@@ -157,35 +157,47 @@ std::optional<std::string> ConfigStore::write_replacing(const fs::path& file, st
     return std::nullopt;
 }
 
-// Before a save over a file that could not be read at start: read it again. Still unreadable,
-// nothing is written; gone, the save goes ahead; read and invalid, it is set aside like any
-// invalid file; read and valid, the file wins. This run's settings are the defaults the failed
-// read gave plus what was changed since, and the file's own cannot be taken in half-way (the
-// window, the collector and the ping target were set up at start), so the file stays as it is
-// and the next start reads it.
+// Before a save over a file that could not be read or was invalid at start: read it again,
+// as the user may have released or fixed it meanwhile. Unreadable now, nothing is written;
+// gone, the save goes ahead; read and invalid, it is set aside; read and valid, the file wins.
+// This run's settings are the defaults the failed load gave plus what was changed since, and
+// the file's own cannot be taken in half-way (the window, the collector and the ping target
+// were set up at start), so the file stays as it is and the next start reads it.
 bool ConfigStore::may_write(const fs::path& file) {
+    if (guard_ == SaveGuard::Write) return true;
     if (guard_ == SaveGuard::FileKept) return false;
-    if (guard_ != SaveGuard::Unreadable) return true;
     if (is_missing(file)) {
         guard_ = SaveGuard::Write;
         return true;
     }
+    const bool was_invalid = guard_ == SaveGuard::SetAside;
     Loaded again = read_config(file);
     if (again.unreadable) {
-        if (!skip_logged_)
+        if (!skip_logged_ && was_invalid)
+            log::warn(kLogTarget, "Config not saved: {} cannot be read now: {}", path_text(file), again.error);
+        else if (!skip_logged_)
             log::warn(kLogTarget, "Config not saved: {} still cannot be read: {}", path_text(file), again.error);
         skip_logged_ = true;
+        guard_ = SaveGuard::Unreadable;
         return false;
     }
+    skip_logged_ = false;
     if (again.config) {
-        log::warn(kLogTarget,
-                  "Config file {} can be read now and keeps its settings for the next start; the settings of this "
-                  "run are not saved",
-                  path_text(file));
+        if (was_invalid)
+            log::warn(kLogTarget,
+                      "Config file {} is valid now and keeps its settings for the next start; the settings of this "
+                      "run are not saved",
+                      path_text(file));
+        else
+            log::warn(kLogTarget,
+                      "Config file {} can be read now and keeps its settings for the next start; the settings of "
+                      "this run are not saved",
+                      path_text(file));
         guard_ = SaveGuard::FileKept;
         return false;
     }
-    log::warn(kLogTarget, "Config file {} can be read now but is invalid: {}", path_text(file), again.error);
+    if (!was_invalid)
+        log::warn(kLogTarget, "Config file {} can be read now but is invalid: {}", path_text(file), again.error);
     guard_ = SaveGuard::SetAside;
     return true;
 }
@@ -200,8 +212,7 @@ bool ConfigStore::set_aside_invalid(const fs::path& file) {
     }
     constexpr int kMaxKept = 10000;
     for (int n = 0; n < kMaxKept; ++n) {
-        std::string name = kInvalidFileName;
-        if (n > 0) name += "." + std::to_string(n);
+        const std::string name = n == 0 ? std::string(kInvalidFileName) : fmt::format("{}.{}", kInvalidFileName, n);
         const fs::path kept = file.parent_path() / name;
         if (!is_missing(kept)) continue;
         if (auto error = env_.move_file_new(file, kept)) {

@@ -60,9 +60,10 @@ enum class SaveGuard {
     Write,        // nothing to protect: write the configuration
     Unreadable,   // the file could not be read (locked, shared, denied, a refused link): not
                   // written over; each save tries to read it again first
-    SetAside,     // the file was read and is invalid: kept under a free .invalid name first
-    FileKept,     // the file became readable after a failed start: it keeps its settings and
-                  // this run saves nothing more
+    SetAside,     // the file was read and is invalid: each save reads it again first and, while
+                  // it is still invalid, keeps it under a free .invalid name before writing
+    FileKept,     // after a failed start the file loads now (released or fixed): it keeps its
+                  // settings and this run saves nothing more
 };
 
 // The program's handle on its configuration file. Besides the three operations it remembers

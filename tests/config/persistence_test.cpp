@@ -273,29 +273,42 @@ TEST_F(ConfigStoreTest, InvalidFileIsSetAsideBeforeTheNextSaveAndKeepsEarlierOne
 
 // A file that could not be read at start (held by another program, access denied, a link the
 // elevated program refuses) may hold the user's settings: it is never written over or moved.
-TEST_F(ConfigStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
-    enum class Later { StillLocked, Readable, Invalid, Removed };
+// An invalid one is read again before it is set aside: the user may have fixed it meanwhile.
+TEST_F(ConfigStoreTest, BrokenFileIsReadAgainBeforeASaveAndNeverLost) {
+    enum class Start { Locked, Invalid };
+    enum class Later { StillLocked, Readable, Invalid, Removed, Fixed, Locked };
+    enum class After { Custom, Broken, Saved };  // what config.toml holds in the end
     struct Case {
         const char* what;
+        Start start;
         Later later;
-        std::string file_after;  // "" : the file as it was
+        After file_after;
         SaveGuard guard_after;
         std::vector<std::string> files_after;
+        std::string last_log;  // the last line after the two saves; "" : not checked
     };
     const std::string broken = "[window\n";
-    const Case cases[] = {
-        {"still locked", Later::StillLocked, "", SaveGuard::Unreadable, {"config.toml"}},
-        {"readable again: the file wins", Later::Readable, "", SaveGuard::FileKept, {"config.toml"}},
-        {"readable but invalid", Later::Invalid, "saved", SaveGuard::Write, {"config.toml", "config.toml.invalid"}},
-        {"removed meanwhile", Later::Removed, "saved", SaveGuard::Write, {"config.toml"}},
-    };
     const std::string sharing = "The process cannot access the file because it is being used by another process.";
+    const std::string not_saved = " and keeps its settings for the next start; the settings of this run are not saved";
+    const Case cases[] = {
+        {"still locked", Start::Locked, Later::StillLocked, After::Custom, SaveGuard::Unreadable, {"config.toml"}, ""},
+        {"readable again: the file wins", Start::Locked, Later::Readable, After::Custom, SaveGuard::FileKept,
+         {"config.toml"}, "WARN Config file " + text(file) + " can be read now" + not_saved},
+        {"readable but invalid", Start::Locked, Later::Invalid, After::Saved, SaveGuard::Write,
+         {"config.toml", "config.toml.invalid"}, "INFO Config saved to " + text(file)},
+        {"removed meanwhile", Start::Locked, Later::Removed, After::Saved, SaveGuard::Write, {"config.toml"},
+         "INFO Config saved to " + text(file)},
+        {"invalid, fixed meanwhile: the file wins", Start::Invalid, Later::Fixed, After::Custom, SaveGuard::FileKept,
+         {"config.toml"}, "WARN Config file " + text(file) + " is valid now" + not_saved},
+        {"invalid, locked at the save", Start::Invalid, Later::Locked, After::Broken, SaveGuard::Unreadable,
+         {"config.toml"}, "WARN Config not saved: " + text(file) + " cannot be read now: " + sharing},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(app_dir);
-        write_bytes(file, kCustom);
+        write_bytes(file, c.start == Start::Locked ? kCustom : broken);
         logs.clear();
-        auto locked = std::make_shared<bool>(true);
+        auto locked = std::make_shared<bool>(c.start == Start::Locked);
         Environment e = env();
         e.read_file = [locked, sharing, real = e.read_file](const fs::path& p) {
             if (*locked && p.filename() == "config.toml") return Result<std::string>::failure(sharing);
@@ -303,40 +316,63 @@ TEST_F(ConfigStoreTest, FileThatCannotBeReadIsNeverWrittenOver) {
         };
         ConfigStore store(e);
         EXPECT_EQ(store.load_config(), WidgetConfig{});
-        EXPECT_EQ(logs, (std::vector<std::string>{
-                            "WARN Failed to read config file: " + text(file) + ". Using default settings. Error: " +
-                                sharing,
-                            "WARN Config file " + text(file) +
-                                " is left as it is: nothing is saved over it until it can be read"}));
-        EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
-
-        // Saves while it stays unreadable: nothing written, one warning for all of them.
         WidgetConfig session;  // the defaults, public ping target included, plus a change
         session.window.compact_mode = true;
-        store.save_config(session);
-        store.save_config(session);
-        EXPECT_EQ(read_bytes(file), kCustom);
-        ASSERT_EQ(logs.size(), 3u);
-        EXPECT_EQ(logs[2], "WARN Config not saved: " + text(file) + " still cannot be read: " + sharing);
+        if (c.start == Start::Locked) {
+            EXPECT_EQ(logs, (std::vector<std::string>{
+                                "WARN Failed to read config file: " + text(file) +
+                                    ". Using default settings. Error: " + sharing,
+                                "WARN Config file " + text(file) +
+                                    " is left as it is: nothing is saved over it until it can be read"}));
+            EXPECT_EQ(store.save_guard(), SaveGuard::Unreadable);
 
-        if (c.later == Later::Invalid) write_bytes(file, broken);
-        if (c.later == Later::Removed) fs::remove(file);
-        if (c.later != Later::StillLocked) *locked = false;
+            // Saves while it stays unreadable: nothing written, one warning for all of them.
+            store.save_config(session);
+            store.save_config(session);
+            EXPECT_EQ(read_bytes(file), kCustom);
+            ASSERT_EQ(logs.size(), 3u);
+            EXPECT_EQ(logs[2], "WARN Config not saved: " + text(file) + " still cannot be read: " + sharing);
+        } else {
+            ASSERT_EQ(logs.size(), 1u);
+            EXPECT_EQ(store.save_guard(), SaveGuard::SetAside);
+        }
+
+        switch (c.later) {
+            case Later::StillLocked: break;
+            case Later::Readable: *locked = false; break;
+            case Later::Invalid:
+                write_bytes(file, broken);
+                *locked = false;
+                break;
+            case Later::Removed:
+                fs::remove(file);
+                *locked = false;
+                break;
+            case Later::Fixed: write_bytes(file, kCustom); break;
+            case Later::Locked: *locked = true; break;
+        }
         store.save_config(session);
         store.save_config(session);
         EXPECT_EQ(store.save_guard(), c.guard_after);
         EXPECT_EQ(files_in(app_dir), c.files_after);
-        if (c.later == Later::Readable)
-            EXPECT_EQ(logs.back(), "WARN Config file " + text(file) +
-                                       " can be read now and keeps its settings for the next start; the settings "
-                                       "of this run are not saved");
-        if (c.file_after.empty()) {
-            EXPECT_EQ(read_bytes(file), kCustom);
-            EXPECT_EQ(ConfigStore(env()).load_config().ping_target, "127.0.0.1");
-        } else {
-            EXPECT_EQ(ConfigStore(env()).load_config(), session);
+        if (!c.last_log.empty()) {
+            EXPECT_EQ(logs.back(), c.last_log);
+            // A warning comes once; each save that writes says so.
+            const long times = c.file_after == After::Saved ? 2 : 1;
+            EXPECT_EQ(std::count(logs.begin(), logs.end(), c.last_log), times);
         }
-        if (c.later == Later::Invalid) EXPECT_EQ(read_bytes(app_dir / "config.toml.invalid"), broken);
+        *locked = false;
+        switch (c.file_after) {
+            case After::Custom:
+                EXPECT_EQ(read_bytes(file), kCustom);
+                EXPECT_EQ(ConfigStore(env()).load_config().ping_target, "127.0.0.1");
+                break;
+            case After::Broken: EXPECT_EQ(read_bytes(file), broken); break;
+            case After::Saved: EXPECT_EQ(ConfigStore(env()).load_config(), session); break;
+        }
+        if (c.later == Later::Invalid) {
+            EXPECT_EQ(read_bytes(app_dir / "config.toml.invalid"), broken);
+        }
     }
 }
 
