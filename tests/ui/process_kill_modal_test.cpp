@@ -373,7 +373,7 @@ TEST_F(KillModal, AHeldKeyAnswersOnce) {
     frame_with_key('Y');
     FrameInput held;
     held.key_presses = {{'Y', true}};
-    held.text = U"y";
+    held.text = std::u32string(U"y");
     frame(held);
     frame(held);
     EXPECT_EQ(control->terminated.size(), 1u);

@@ -160,7 +160,8 @@ TEST(ProcessTableWidget, CellTextsAndColours) {
 
 TEST(ProcessTableWidget, NeverMoreThanFifteenRows) {
     Table t;
-    for (std::uint32_t pid = 100; pid < 120; ++pid) t.rankings.by_cpu.push_back(entry(pid, "p" + std::to_string(pid)));
+    for (std::uint32_t pid = 100; pid < 120; ++pid)
+        t.rankings.by_cpu.push_back(entry(pid, std::string("p").append(std::to_string(pid))));
     t.frame();
     EXPECT_TRUE(t.drew("p114"));
     EXPECT_FALSE(t.drew("p115"));

@@ -332,7 +332,9 @@ TEST_F(OverTheHud, TemperatureSwitchWithTheElevationItHas) {
     for (const char* p = kNoDriverNote; *p != 0;) {
         unsigned int c = 0;
         p += ImTextCharFromUtf8(&c, p, nullptr);
-        if (c > 0xFF) EXPECT_NE(glyphs.find(static_cast<char32_t>(c)), std::u32string::npos) << std::hex << c;
+        if (c > 0xFF) {
+            EXPECT_NE(glyphs.find(static_cast<char32_t>(c)), std::u32string::npos) << std::hex << c;
+        }
     }
     constexpr const char* kNoDriverLog =
         "Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "

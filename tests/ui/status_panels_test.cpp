@@ -204,9 +204,9 @@ TEST_F(StatusFrame, DisplaysAndFpsLine) {
 TEST_F(StatusFrame, HardwareDefaultRateShowsAsTheMonitorListDoes) {
     // 0 and 1 mean "the hardware's default": the monitor list logs 60 Hz for such a display.
     const std::vector<vorix::sensors::monitors::MonitorRate> monitors = {
-        {"\\.\DISPLAY1", 1920, 1080, 0, true},
-        {"\\.\DISPLAY2", 1920, 1080, 1, false},
-        {"\\.\DISPLAY3", 1920, 1080, 2, false},
+        {"\\\\.\\DISPLAY1", 1920, 1080, 0, true},
+        {"\\\\.\\DISPLAY2", 1920, 1080, 1, false},
+        {"\\\\.\\DISPLAY3", 1920, 1080, 2, false},
     };
     ui.frame([&] { hud::draw_display_fps_panel(monitors); });
     std::vector<std::string> rates;

@@ -108,7 +108,8 @@ TEST(TopByCpu, SameListAsAStableSortOfTheWholeTable) {
     std::vector<ProcessInfo> rows;
     for (std::uint32_t i = 0; i < 400; ++i) {
         const float figures[] = {0.0f, 0.0f, 0.5f, 1.0f, 1.0f, 3.25f, 12.5f, 99.0f};
-        rows.push_back(row((i * 7919u) % 4001u, "p" + std::to_string(i), figures[(i * 37u + i / 5u) % 8u], i));
+        rows.push_back(
+            row((i * 7919u) % 4001u, std::string("p").append(std::to_string(i)), figures[(i * 37u + i / 5u) % 8u], i));
     }
     FixedSources sources;
     sources.intel_map = {{rows[6].pid, 4.0f}, {rows[13].pid, 2.0f}};
