@@ -1,9 +1,10 @@
 // Number texts shown to the user. Everything goes through fmt (never the C runtime's printf,
 // whose rounding differs between mingw and glibc).
 //
-// The templates in the product texts use a "{:.1}" style meaning a fixed number of decimals;
-// in fmt that is "{:.1f}". A float's plain text form is its shortest round-trip decimal
-// without exponent ("45", "45.5", "0.000001").
+// "{:.1}" in a text template means one decimal: the value rounded to the nearest such decimal,
+// with a full stop as the decimal separator (fmt's "{:.1f}", or fixed(value, 1) below). A
+// float's plain text form is its shortest round-trip decimal without exponent ("45", "45.5",
+// "0.000001").
 #pragma once
 
 #include <string>
@@ -15,11 +16,12 @@ namespace vorix::util {
 std::string display_f32(float value);
 std::string display_f64(double value);
 
-// Like display_* but integral values keep ".0" ("45.0"), as in debug texts and the config file.
+// Like display_* but integral values keep ".0" ("45.0"): the form of the config file and of
+// values in log texts.
 std::string debug_f32(float value);
 std::string debug_f64(double value);
 
-// Fixed number of decimals, rounded to nearest ("{:.1}" in the product texts).
+// `decimals` decimals, rounded to the nearest, full stop as separator: fixed(v, 1) is "{:.1}".
 std::string fixed(double value, int decimals);
 
 }  // namespace vorix::util
