@@ -28,9 +28,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
   wine_server_stop' | tee "$win_log"
 grep -q '100% tests passed' "$win_log" || status=1
 
+# The bounded fuzz runs: one test, failed when any target fails (or they cannot be built).
+fuzz_passed=0; fuzz_failed=0
 if [ "${VORIX_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz runs"
-  if ! "$root/scripts/fuzz.sh"; then status=1; fi
+  if "$root/scripts/fuzz.sh"; then
+    fuzz_passed=1
+  else
+    fuzz_failed=1; status=1
+  fi
 fi
 
 # The soak: the real program for VORIX_SOAK_MINUTES minutes under Wine (CI sets 3). One test.
@@ -48,7 +54,10 @@ count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/
 read -r nf nt < <(count "$native_log" || echo "1 1")
 read -r wf wt < <(count "$win_log" || echo "1 1")
 nf=${nf:-1}; nt=${nt:-1}; wf=${wf:-1}; wt=${wt:-1}
-failed=$((nf + wf + soak_failed)); passed=$((nt - nf + wt - wf + soak_passed))
+failed=$((nf + wf + fuzz_failed + soak_failed)); passed=$((nt - nf + wt - wf + fuzz_passed + soak_passed))
+# The line and the exit code agree: a failure no count caught still counts as one.
+if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+if [ "$failed" -ne 0 ]; then status=1; fi
 rm -f "$native_log" "$win_log"
 echo
 echo "${passed} passed, ${failed} failed"

@@ -14,7 +14,7 @@ source "$root/scripts/program-watch.sh"
 make_scratch_folder
 
 VORIX_NO_BUILD=1 VORIX_RUN_DIR="$work/run" bash "$root/scripts/run.sh" >"$work/run.log" 2>&1 &
-pid=$!  # run.sh ends by exec'ing the program
+pid=$!  # run.sh waits for the program and ends with its exit code
 fail() {
   echo "FAILED: $1"
   echo "--- scripts/run.sh output"; cat "$work/run.log"
