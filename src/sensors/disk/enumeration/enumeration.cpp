@@ -30,7 +30,8 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
     return v;
 }
 
-// Rust-style debug forms for the enumeration's log line.
+// The enumeration's log line writes an optional text as Some("text") or None and the letters as
+// ['C', 'D'].
 std::string debug_text(std::string_view s) {
     std::string out = "\"";
     for (const char c : s) {
