@@ -49,8 +49,9 @@ ProcessRequest powershell_request(std::string_view powershell_exe, std::string_v
                                   std::chrono::milliseconds time_limit) {
     ProcessRequest request;
     request.program = std::string(powershell_exe);
-    request.arguments = {"-NoProfile", "-NonInteractive", "-EncodedCommand",
-                         encode_powershell_command(script)};
+    std::string text(kSystemModulesOnly);
+    text += script;
+    request.arguments = {"-NoProfile", "-NonInteractive", "-EncodedCommand", encode_powershell_command(text)};
     request.time_limit = time_limit;
     return request;
 }

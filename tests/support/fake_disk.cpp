@@ -155,9 +155,15 @@ FakeReply temperature_reply(int16_t celsius, uint16_t info_count, uint16_t index
     return r;
 }
 
-FakeReply nvme_log_reply(const std::vector<uint8_t>& page) {
+FakeReply nvme_log_reply(const std::vector<uint8_t>& page, uint32_t data_offset) {
+    // STORAGE_PROTOCOL_DATA_DESCRIPTOR: Version and Size, then the protocol data naming where
+    // the page lies (counted from byte 8) and its length; the reply ends with the page.
+    const std::size_t page_at = 8 + data_offset;
     FakeReply r;
-    r.patch(layout::kNvmeQueryPageOffset, page);
+    r.patch(0, le32(48)).patch(4, le32(48));
+    r.patch(24, le32(data_offset)).patch(28, le32(static_cast<uint32_t>(page.size())));
+    r.patch(page_at, page);
+    r.returned(static_cast<uint32_t>(page_at + page.size()));
     return r;
 }
 

@@ -103,8 +103,9 @@ std::vector<InputMatch> property_is(uint32_t property_id);
 // STORAGE_TEMPERATURE_DATA_DESCRIPTOR with one entry; `returned` defaults to 40 bytes.
 FakeReply temperature_reply(int16_t celsius, uint16_t info_count = 1, uint16_t index = 0,
                             uint32_t returned = 40);
-// The protocol-specific query's reply: the page at byte 48 of the 4144-byte buffer.
-FakeReply nvme_log_reply(const std::vector<uint8_t>& page);
+// The protocol-specific query's reply as Windows gives it: the page at byte 8 + `data_offset`
+// (48 by default) of the 4144-byte buffer, the bytes returned ending with it.
+FakeReply nvme_log_reply(const std::vector<uint8_t>& page, uint32_t data_offset = 40);
 
 // ---- enumeration: device descriptors, volume extents, volumes and the device tree
 

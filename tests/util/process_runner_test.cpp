@@ -39,8 +39,11 @@ TEST(PowerShellRequest, ScriptTravelsAsBase64OfUtf16) {
 
     const ProcessRequest request = powershell_request("C:\\ps.exe", "Get-Date; 'x y'", std::chrono::seconds(4));
     EXPECT_EQ(request.program, "C:\\ps.exe");
-    EXPECT_THAT(request.arguments, ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-EncodedCommand",
-                                                          encode_powershell_command("Get-Date; 'x y'")));
+    // The module path is narrowed to the system's own modules before the script runs.
+    EXPECT_THAT(request.arguments,
+                ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-EncodedCommand",
+                                       encode_powershell_command("$env:PSModulePath = \"$PSHOME\\Modules\"\n"
+                                                                 "Get-Date; 'x y'")));
     EXPECT_EQ(request.time_limit, std::chrono::seconds(4));
     EXPECT_EQ(powershell_request("p", "s").time_limit, std::chrono::seconds(10));
 }

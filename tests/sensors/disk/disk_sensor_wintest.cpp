@@ -23,6 +23,7 @@
 
 namespace disk = vorix::sensors::disk;
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using vorix::util::KernelHandle;
 using Clock = std::chrono::steady_clock;
@@ -86,6 +87,17 @@ disk::report_pipe::Received run_into_pipe(const fs::path* folder = nullptr, DWOR
     return received;
 }
 
+// The providers a disk's trace names, in the order it names them.
+std::vector<std::string> providers_in_trace(const std::vector<std::string>& trace) {
+    std::vector<std::string> names;
+    for (const auto& line : trace) {
+        if (line.rfind("Provider [", 0) != 0) continue;
+        const std::string name = line.substr(10, line.find("]: ") - 10);
+        if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    return names;
+}
+
 void expect_one_record_per_disk(const disk::DiskSensorReport& report) {
     const auto disks = disk::enumeration::enumerate_physical_disks();
     ASSERT_FALSE(disks.empty());
@@ -95,6 +107,10 @@ void expect_one_record_per_disk(const disk::DiskSensorReport& report) {
         EXPECT_EQ(report.disks[i].physical_drive, disks[i].disk_number);
         ASSERT_FALSE(report.disks[i].diagnostic_log.empty());
         EXPECT_THAT(report.disks[i].diagnostic_log.front(), StartsWith("Starting acquisition for Drive #"));
+        // Wine's drive gives no temperature, so the chain asks (or skips) every provider in turn.
+        EXPECT_THAT(providers_in_trace(report.disks[i].diagnostic_log),
+                    ElementsAre("Windows Storage Temperature (Device/Adapter)", "NVMe Multi-Provider",
+                                "ATA SMART Provider", "USB SAT / Bridge Provider", "USB NVMe Bridge Provider"));
     }
 }
 

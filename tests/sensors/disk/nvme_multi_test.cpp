@@ -201,13 +201,49 @@ TEST(NvmeMultiProvider, HealthLogPageReplacesThePropertyTemperature) {
          {45.0f},
          HealthStatus::Unavailable,
          1},
-        {"short answer leaves the zeroed page: no parse",
+        {"answer ends before the page: the request's zeros are no page",
          {{log_query(49, 0), FakeReply::bytes({}, 48)}},
-         {"FAILED", "parse_nvme_health_log returned error", 0, {}, {}, {}},
+         {"FAILED", "Health log reply shorter than the page: 48 bytes returned, data offset 40, data length 4096", 0,
+          {}, {}, {}},
          "StorageDeviceTemperatureProperty",
          45.0f,
          {45.0f},
          HealthStatus::Unavailable,
+         1},
+        {"a good page one byte short is still a failed read",
+         {{log_query(49, 0), nvme_log_reply(page(318)).returned(559)}},
+         {"FAILED", "Health log reply shorter than the page: 559 bytes returned, data offset 40, data length 512", 0,
+          {}, {}, {}},
+         "StorageDeviceTemperatureProperty",
+         45.0f,
+         {45.0f},
+         HealthStatus::Unavailable,
+         1},
+        {"returned data length below the page",
+         {{log_query(49, 0), nvme_log_reply(page(318)).patch(28, le32(511))}},
+         {"FAILED", "Health log reply shorter than the page: 560 bytes returned, data offset 40, data length 511", 0,
+          {}, {}, {}},
+         "StorageDeviceTemperatureProperty",
+         45.0f,
+         {45.0f},
+         HealthStatus::Unavailable,
+         1},
+        {"returned data offset inside the protocol data",
+         {{log_query(49, 0), nvme_log_reply(page(318), 32)}},
+         {"FAILED", "Health log reply shorter than the page: 552 bytes returned, data offset 32, data length 512", 0,
+          {}, {}, {}},
+         "StorageDeviceTemperatureProperty",
+         45.0f,
+         {45.0f},
+         HealthStatus::Unavailable,
+         1},
+        {"page read where the reply puts it",
+         {{log_query(49, 0), nvme_log_reply(page(318), 56)}},
+         {"SUCCESS", "Kelvin: 318 K, Celsius: 44.9°C, CriticalWarning: 0x00, Wear: 3%", 0, {}, 318 - 273.15f, 318},
+         "NVMe SMART Health Log 0x02",
+         318 - 273.15f,
+         {},
+         HealthStatus::Healthy,
          1},
         {"every form fails: the third error is kept",
          {{log_query(49, 0), FakeReply::failure(87)},
@@ -249,22 +285,25 @@ TEST(NvmeMultiProvider, HealthLogPageReplacesThePropertyTemperature) {
     }
 }
 
-// A composite outside 0..100 °C (exclusive) is a drive's fault: the page's health and wear
-// count, its temperature does not, and the property's reading stands.
-TEST(NvmeMultiProvider, ImplausibleCompositeNeverReplacesAReading) {
+// The composite counts in the properties' window, 1 to 149 °C: a hot drive (374 K with the
+// temperature warning bit) shows its temperature. Outside it the page's health and wear count,
+// its temperature does not, and the property's reading stands.
+TEST(NvmeMultiProvider, CompositeCountsInThePropertiesWindow) {
     struct Case {
         uint16_t kelvin;
         std::optional<int16_t> property;  // the device property's answer; absent: the call fails
         std::optional<float> temperature;
     };
     const Case cases[] = {
-        {1, 45, 45.0f},           // -40.0 °C
-        {550, 45, 45.0f},         // 276.85 °C
-        {273, 45, 45.0f},         // -0.15 °C
-        {374, 45, 45.0f},         // 100.85 °C
-        {274, 45, 274 - 273.15f},  // the window's edges are inside
-        {373, 45, 373 - 273.15f},
-        {550, {}, std::nullopt},  // no earlier reading: none at all, not 276.85
+        {1, 45, 45.0f},            // -40.0 °C
+        {550, 45, 45.0f},          // 276.85 °C
+        {274, 45, 45.0f},          // 0.85 °C
+        {423, 45, 45.0f},          // 149.85 °C
+        {275, 45, 275 - 273.15f},  // 1.85 °C: inside
+        {422, 45, 422 - 273.15f},  // 148.85 °C: inside
+        {374, {}, 374 - 273.15f},  // 100.85 °C, the only reading
+        {374, 45, 374 - 273.15f},
+        {550, {}, std::nullopt},   // no earlier reading: none at all, not 276.85
         {1, {}, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include "sensors/disk/collect.h"
 #include "sensors/disk/providers/ata_smart.h"
 #include "sensors/disk/providers/nvme_multi.h"
 #include "sensors/disk/providers/usb_nvme.h"
@@ -56,4 +57,19 @@ TEST(ProviderSupports, NamesAndApplicabilityByBus) {
         EXPECT_EQ(sat.supports(c.disk), c.sat);
         EXPECT_EQ(usb_nvme.supports(c.disk), c.usb_nvme);
     }
+}
+
+TEST(ProviderLists, ReportAndStartUpChainsNameTheirProvidersInOrder) {
+    vorix::test::FakeDisks disks;
+    const auto names = [](const provider::ProviderList& list) {
+        std::vector<std::string> out;
+        for (const auto& p : list) out.emplace_back(p->name());
+        return out;
+    };
+    EXPECT_EQ(names(report_providers(disks)),
+              (std::vector<std::string>{"Windows Storage Temperature (Device/Adapter)", "NVMe Multi-Provider",
+                                        "ATA SMART Provider", "USB SAT / Bridge Provider", "USB NVMe Bridge Provider"}));
+    // The start-up query runs only the first two, without administrator rights.
+    EXPECT_EQ(names(startup_providers(disks)),
+              (std::vector<std::string>{"Windows Storage Temperature (Device/Adapter)", "NVMe Multi-Provider"}));
 }

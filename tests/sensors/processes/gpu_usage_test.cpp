@@ -1,8 +1,8 @@
 #include "sensors/processes/gpu_usage.h"
 
-#include "util/utf16.h"
 #include "support/fake_adapters.h"
 #include "support/fake_nvml.h"
+#include "support/recording_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +22,8 @@ using util::ProcessResult;
 using vorix::testing::adapter;
 using vorix::testing::FakeAdapterLister;
 using vorix::testing::FakeNvml;
+using vorix::testing::RecordingRunner;
+using vorix::testing::sent_script;
 namespace nvml = gpu::nvml;
 
 std::string read_file(const std::string& path) {
@@ -79,38 +81,6 @@ TEST(IntelCounterScript, NamesTheAdaptersLuidInTheFilter) {
 
 // -------------------------------------------------------------------- Intel query and cache
 
-class RecordingRunner final : public util::ProcessRunner {
-public:
-    ProcessResult next;
-    std::vector<ProcessRequest> requests;
-    ProcessResult run(const ProcessRequest& request) override {
-        requests.push_back(request);
-        return next;
-    }
-};
-
-std::string decode_utf16le_base64(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    unsigned int bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        bits = (bits << 6) | static_cast<unsigned int>(kAlphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-    }
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-    return util::utf16_to_utf8(units);
-}
-
 struct IntelQueryFixture : ::testing::Test {
     FakeAdapterLister adapters;
     RecordingRunner runner;
@@ -135,7 +105,8 @@ TEST_F(IntelQueryFixture, RunsHiddenPowerShellByPathWithTheEncodedScript) {
     ASSERT_EQ(request.arguments.size(), 4u);
     EXPECT_THAT(request.arguments, ::testing::ElementsAre("-NoProfile", "-NonInteractive", "-EncodedCommand",
                                                           ::testing::_));
-    EXPECT_EQ(decode_utf16le_base64(request.arguments[3]), intel_gpu_counter_script("0x00000000_0x0001a2b3"));
+    EXPECT_EQ(sent_script(request),
+              std::string(util::kSystemModulesOnly) + intel_gpu_counter_script("0x00000000_0x0001a2b3"));
 }
 
 TEST_F(IntelQueryFixture, CachesForFiveWholeSecondsEmptyResultsToo) {

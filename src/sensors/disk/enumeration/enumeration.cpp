@@ -3,6 +3,7 @@
 #include "sensors/disk/storage_layout.h"
 #include "sensors/disk/text.h"
 #include "util/log.h"
+#include "util/powershell.h"
 
 #include <fmt/format.h>
 
@@ -29,7 +30,8 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
     return v;
 }
 
-// Rust-style debug forms for the enumeration's log line.
+// The enumeration's log line writes an optional text as Some("text") or None and the letters as
+// ['C', 'D'].
 std::string debug_text(std::string_view s) {
     std::string out = "\"";
     for (const char c : s) {
@@ -63,6 +65,16 @@ const std::string_view kLetterScript =
     "        }\n"
     "    }\n"
     "}\n";
+
+PowerShellRun powershell_through(util::ProcessRunner& runner, std::string powershell_exe,
+                                 std::chrono::milliseconds time_limit) {
+    return [&runner, exe = std::move(powershell_exe), time_limit](std::string_view script) -> std::optional<std::string> {
+        if (exe.empty()) return std::nullopt;
+        auto run = runner.run(util::powershell_request(exe, script, time_limit));
+        if (!run.succeeded()) return std::nullopt;
+        return std::move(run.standard_output);
+    };
+}
 
 std::string descriptor_string(std::span<const uint8_t> buffer, uint32_t offset) {
     if (offset == 0 || offset >= buffer.size()) return {};

@@ -8,7 +8,9 @@
 #include "sensors/disk/enumeration/drive_filter.h"
 #include "sensors/disk/enumeration/usb_bridge.h"
 #include "sensors/disk/records.h"
+#include "util/process_runner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +32,11 @@ using LetterMap = std::map<uint32_t, std::vector<char>>;
 // Runs a fixed PowerShell script hidden and bounded in time; its standard output when it ended
 // with exit code 0, nothing otherwise.
 using PowerShellRun = std::function<std::optional<std::string>(std::string_view script)>;
+
+// Windows PowerShell at `powershell_exe` through `runner` (which must outlive the result),
+// stopped after `time_limit`; gives nothing when the path is empty.
+PowerShellRun powershell_through(util::ProcessRunner& runner, std::string powershell_exe,
+                                 std::chrono::milliseconds time_limit);
 
 struct EnumerationSources {
     device::DeviceOpener* devices = nullptr;

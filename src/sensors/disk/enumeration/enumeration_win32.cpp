@@ -13,13 +13,8 @@ constexpr std::chrono::seconds kPowerShellLimit{20};
 }  // namespace
 
 PowerShellRun system_powershell() {
-    return [](std::string_view script) -> std::optional<std::string> {
-        const std::string exe = util::system_powershell_path();
-        if (exe.empty()) return std::nullopt;
-        const auto run = util::make_system_process_runner()->run(util::powershell_request(exe, script, kPowerShellLimit));
-        if (!run.succeeded()) return std::nullopt;
-        return run.standard_output;
-    };
+    static const auto runner = util::make_system_process_runner();  // holds no state: one serves every thread
+    return powershell_through(*runner, util::system_powershell_path(), kPowerShellLimit);
 }
 
 EnumerationSources system_enumeration_sources() {

@@ -3,7 +3,8 @@
 //   [x] StorageAdapterTemperatureProperty (51), always asked and recorded
 //   [x] NVMe SMART / Health Information log page 02h through the protocol-specific query:
 //       adapter property (49), again with sub value 0xFFFFFFFF, then device property (50);
-//       a composite outside 0..100 °C gives health and wear but no temperature
+//       a composite outside the storage properties' 1..149 °C gives health and wear but no
+//       temperature; a reply shorter than the page is a failed read
 //   [ ] IOCTL_SCSI_MINIPORT / NVMe pass-through: not sent
 //   [ ] other log pages (error information, firmware slot): not read
 #include "sensors/disk/providers/nvme_multi.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vorix::sensors::disk::providers {
@@ -45,7 +47,7 @@ PropertyAttempt property_attempt(device::Device& dev, uint32_t property_id, std:
         return a;
     }
     const int16_t t = *q.temperature;
-    if (t < 1 || t > 149) {
+    if (!within_storage_window(t)) {
         d.detail = fmt::format("Invalid temperature value: {}°C", t);
         return a;
     }
@@ -75,6 +77,28 @@ std::vector<uint8_t> health_log_query() {
 
 void put_u32(std::vector<uint8_t>& buffer, std::size_t offset, uint32_t value) {
     std::memcpy(buffer.data() + offset, &value, sizeof value);
+}
+
+// The protocol data of the reply: where the driver put the page, counted from byte 8, and how
+// long it is.
+struct ReturnedData {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+ReturnedData returned_data(const std::vector<uint8_t>& buffer) {
+    layout::StorageProtocolSpecificData p{};
+    std::memcpy(&p, buffer.data() + layout::kPropertyQueryHeaderSize, sizeof p);
+    return {p.protocol_data_offset, p.protocol_data_length};
+}
+
+// Where the page starts when the reply holds all of it. A shorter reply leaves the request's
+// zeros in the page area, and they would parse as a page.
+std::optional<std::size_t> whole_page_at(ReturnedData data, std::size_t bytes_returned) {
+    if (data.offset < sizeof(layout::StorageProtocolSpecificData) || data.length < smart::kNvmeHealthLogSize)
+        return std::nullopt;
+    const uint64_t end = uint64_t{layout::kPropertyQueryHeaderSize} + data.offset + smart::kNvmeHealthLogSize;
+    if (end > bytes_returned) return std::nullopt;
+    return layout::kPropertyQueryHeaderSize + data.offset;
 }
 
 }  // namespace
@@ -137,8 +161,9 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
     if (!io.ok) {
         log_record.win32_error = io.last_error;
         log_record.detail = fmt::format("DeviceIoControl failed with Win32 error {}", io.last_error);
-    } else {
-        const std::span<const uint8_t> bytes(buffer.data() + layout::kNvmeQueryPageOffset, smart::kNvmeHealthLogSize);
+    } else if (const ReturnedData data = returned_data(buffer);
+               const auto page_at = whole_page_at(data, device::clamp_returned(io, buffer.size()))) {
+        const std::span<const uint8_t> bytes(buffer.data() + *page_at, smart::kNvmeHealthLogSize);
         auto parsed = smart::parse_nvme_health_log(bytes, bytes.size());
         if (parsed.ok()) {
             page = std::move(parsed).value();
@@ -151,12 +176,16 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
         } else {
             log_record.detail = "parse_nvme_health_log returned error";
         }
+    } else {
+        log_record.detail =
+            fmt::format("Health log reply shorter than the page: {} bytes returned, data offset {}, data length {}",
+                        io.bytes_returned, data.offset, data.length);
     }
     attempts.push_back(std::move(log_record));
 
-    // The page's health and wear always count; its temperatures only with a plausible composite,
-    // which otherwise would replace a good property reading with a drive's fault.
-    const bool page_temperature = page && smart::is_plausible_composite(page->composite_celsius);
+    // The page's health and wear always count; its temperatures only with a composite the
+    // properties would take too, since any other would replace a good reading with a drive's fault.
+    const bool page_temperature = page && within_storage_window(page->composite_celsius);
     if (page_temperature) {
         temperature = page->composite_celsius;
         temperatures = page->sensor_temperatures;

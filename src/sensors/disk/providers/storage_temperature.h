@@ -23,6 +23,15 @@ struct TemperatureReply {
     uint16_t index = 0;                  // of the first entry, with the temperature
 };
 
+// Where the storage stack's reading counts as a drive's temperature, in °C (both ends in). The
+// NVMe provider holds its health log's composite to the same window: a drive at 120 °C reads
+// the same whichever of the two answers.
+inline constexpr int kStorageTemperatureMin = 1;
+inline constexpr int kStorageTemperatureMax = 149;
+constexpr bool within_storage_window(float celsius) {
+    return celsius >= kStorageTemperatureMin && celsius <= kStorageTemperatureMax;
+}
+
 // The 12 request bytes: PropertyId, PropertyStandardQuery, no additional parameters.
 std::array<uint8_t, 12> temperature_query_request(uint32_t property_id);
 

@@ -56,6 +56,10 @@ pass_through::Sense sense_values(const std::array<uint8_t, 32>& sense) {
     return {static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
 }
 
+// A bridge's page counts only with a composite strictly between 0 and 100 °C: outside it (1 K
+// gives -40 °C, 550 K 276.85 °C) a vendor command's answer is more likely garbage than a reading.
+bool plausible_composite(float celsius) { return celsius > 0.0f && celsius < 100.0f; }
+
 std::optional<uint8_t> unless_zero(std::optional<uint8_t> v) { return v && *v != 0 ? v : std::nullopt; }
 
 DiskHealthData result_for(const PhysicalDiskInfo& disk, std::string provider_name,
@@ -130,7 +134,7 @@ provider::ReadResult UsbNvmeBridgeProvider::read(const PhysicalDiskInfo& disk) c
         std::optional<smart::NvmeHealthLog> page;
         if (status == 0) {
             auto parsed = smart::parse_nvme_health_log(data, data.size());
-            if (parsed.ok() && smart::is_plausible_composite(parsed->composite_celsius))
+            if (parsed.ok() && plausible_composite(parsed->composite_celsius))
                 page = std::move(parsed).value();
         }
 

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace vorix::sensors::disk::providers {
 namespace {
@@ -35,18 +36,19 @@ DiskHealthData failed_result(const PhysicalDiskInfo& disk, std::vector<ProviderD
     return out;
 }
 
-// The fields every pass-through record carries.
-ProviderDiagnostic variant_record(const PassThroughVariant& v, const pass_through::Reply& reply,
-                                  const pass_through::Sense& sense) {
+// The fields every pass-through record carries: the status and sense of `answered`, the last
+// call that reached the device (none when neither did), and the last call's error.
+ProviderDiagnostic variant_record(const PassThroughVariant& v, const pass_through::Reply& answered,
+                                  const pass_through::Sense& sense, uint32_t win32_error) {
     ProviderDiagnostic d;
     d.provider_name = std::string(v.name);
-    d.win32_error = reply.ok ? 0 : reply.last_error;
+    d.win32_error = win32_error;
     d.scsi_op_code = v.cdb[0];
     d.ata_command = kSmartCommand;
     d.feature = kReadDataFeature;
     d.data_transfer_length = pass_through::kDataLength;
     // A failed call returned no status; a 0 here would read as GOOD.
-    if (reply.ok) d.scsi_status = reply.scsi_status;
+    if (answered.ok) d.scsi_status = answered.scsi_status;
     d.sense_key = sense.sense_key;
     d.asc = sense.asc;
     d.ascq = sense.ascq;
@@ -123,15 +125,20 @@ provider::ReadResult UsbSatBridgeProvider::read(const PhysicalDiskInfo& disk) co
 
     pass_through::DataBlock data{};
     for (const PassThroughVariant& v : kVariants) {
-        pass_through::Reply reply = pass_through::send_direct(dev, v, data);
-        bool ok = delivered(reply, data);
+        const pass_through::Reply direct = pass_through::send_direct(dev, v, data);
+        bool ok = delivered(direct, data);
+        std::optional<pass_through::Reply> buffered;
         if (!ok) {
-            reply = pass_through::send_buffered(dev, v, data);
-            ok = delivered(reply, data);
+            buffered = pass_through::send_buffered(dev, v, data);
+            ok = delivered(*buffered, data);
         }
-        // Status and sense come only from a call that reached the device.
-        const pass_through::Sense sense = reply.ok ? pass_through::decode_sense(reply.sense) : pass_through::Sense{};
-        ProviderDiagnostic d = variant_record(v, reply, sense);
+        // Status and sense come only from a call that reached the device: when the buffered retry
+        // failed as a call, what the device told the direct call still stands.
+        const pass_through::Reply& last = buffered ? *buffered : direct;
+        const pass_through::Reply& answered = last.ok ? last : direct;
+        const pass_through::Sense sense =
+            answered.ok ? pass_through::decode_sense(answered.sense) : pass_through::Sense{};
+        ProviderDiagnostic d = variant_record(v, answered, sense, last.ok ? 0 : last.last_error);
 
         if (ok) {
             auto parsed = smart::ata_smart::parse_ata_smart_attributes(data, data.size(), disk.model);

@@ -47,7 +47,7 @@ Attempt attempt(device::Device& dev, const PhysicalDiskInfo& disk, uint32_t prop
     }
     if (!q.temperature) return a;  // too short for the first entry: no detail
     const int16_t t = *q.temperature;
-    if (t < 1 || t > 149) {
+    if (!within_storage_window(t)) {
         d.detail = fmt::format("Invalid temperature value: {} C (Index: {})", t, q.index);
         return a;
     }

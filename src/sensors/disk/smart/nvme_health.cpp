@@ -26,8 +26,6 @@ float nvme_kelvin_to_celsius(uint16_t kelvin) {
     return std::max(c, -40.0f);
 }
 
-bool is_plausible_composite(float celsius) { return celsius > 0.0f && celsius < 100.0f; }
-
 Result<NvmeHealthLog, ProviderError> parse_nvme_health_log(std::span<const uint8_t> buffer, std::size_t length) {
     length = std::min(length, buffer.size());
     if (length < kNvmeHealthLogSize)

@@ -28,11 +28,6 @@ struct NvmeHealthLog {
 // Kelvin to °C in single precision (K + -273.15f), raised to -40.0 when lower.
 float nvme_kelvin_to_celsius(uint16_t kelvin);
 
-// Whether a page's composite temperature can be a drive's reading: strictly between 0 and
-// 100 °C. Outside it (1 K gives -40 °C, 550 K gives 276.85 °C) the page holds a fault of the
-// drive or of a bridge's answer, and its figure must not stand in for a temperature.
-bool is_plausible_composite(float celsius);
-
 // `length` is the byte count the device reported; it is clamped to the buffer, so any length
 // is safe. Fails with a Parse error when fewer than 512 bytes are usable or the composite
 // temperature is 0 K or above 550 K.
