@@ -107,3 +107,19 @@ wine_backports_lavapipe() {
 
 wine_server_start() { "$WINESERVER" -p; }
 wine_server_stop() { "$WINESERVER" -k 2>/dev/null || true; }
+
+# For a test that needs a screen size of its own, or ends the Windows session (which ends every
+# program of its prefix): runs the calling script again on a virtual display of its own, with a
+# Wine prefix of its own beside the shared one (made once and kept) and that prefix's server
+# started. Call it first with the script's path and arguments; it returns only in the run on the
+# own display, which ends the server with wine_server_stop.
+wine_own_screen() {  # size (WxH), prefix folder, script, arguments...
+  local size=$1 prefix=$2; shift 2
+  if [ "${VORIX_OWN_SCREEN:-}" != "$size" ]; then
+    VORIX_OWN_SCREEN=$size exec xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" bash "$@"
+  fi
+  export WINEPREFIX=$prefix
+  wine_prefix_ready >/dev/null
+  wine_server_start
+  "$WINE" cmd /c exit 0 >/dev/null 2>&1 || true
+}

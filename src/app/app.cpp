@@ -123,6 +123,13 @@ void App::complete_shutdown(FrameContext& frame) {
     if (services_.exit_process) services_.exit_process(0);
 }
 
+void App::end_session() {
+    if (shut_down_) return;
+    log::info(kLogTarget, "Windows session ending: saving config before the process is ended...");
+    state_.config_store.save_config(state_.config);
+    state_.last_save = services_.now();
+}
+
 void App::handle_hotkeys(const platform::windows::FrameInput& input) {
     for (int id : input.hotkey_ids) {
         if (id != window::kClickThroughHotkeyId) continue;

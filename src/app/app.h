@@ -52,6 +52,8 @@ public:
     App& operator=(const App&) = delete;
 
     void update(platform::windows::FrameContext& frame) override;
+    // Saves the configuration as the quit does; the rest keeps running in case the session goes on.
+    void end_session() override;
 
     AppState& state() { return state_; }
     const platform::windows::tray::TrayHandle& tray() const { return tray_; }

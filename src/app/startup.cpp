@@ -2,6 +2,7 @@
 
 #include "app/smart_results.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "util/log.h"
@@ -74,9 +75,12 @@ void place_window(config::WindowSettings& window, platform::windows::NativeOptio
     std::vector<display::enumeration::MonitorRect> areas;
     for (const MonitorInfo& m : monitors)
         areas.push_back(m.work_rect.width > 0 && m.work_rect.height > 0 ? m.work_rect : m.rect);
+    // The system puts a window without a position on the primary monitor.
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
     const config::WindowSettings defaults;
     const geometry::Placement placed = geometry::usable_placement(
         window.x, window.y, window.width, window.height, areas,
+        primary == monitors.end() ? 0 : static_cast<std::size_t>(primary - monitors.begin()),
         {static_cast<std::int32_t>(kMinWidth), static_cast<std::int32_t>(kMinHeight)},
         {static_cast<std::int32_t>(defaults.width), static_cast<std::int32_t>(defaults.height)});
     window.width = static_cast<float>(placed.size.width);

@@ -45,8 +45,9 @@ platform::windows::NativeOptions build_native_options(const config::WindowSettin
                                                       renderer::RendererOptions renderer);
 
 // Makes the saved position and size usable (platform::windows::geometry) over the monitors' work
-// areas, and gives the window and the configuration the same numbers: what is saved is what is
-// shown. Without monitors no position is given, and a saved one is left as it was.
+// areas: the window fits the monitor it lands on (the primary one when it has no position). The
+// window and the configuration get the same numbers: what is saved is what is shown. Without
+// monitors no position is given, and a saved one is left as it was.
 void place_window(config::WindowSettings& window, platform::windows::NativeOptions& options,
                   const std::vector<display::enumeration::MonitorInfo>& monitors);
 

@@ -304,6 +304,28 @@ TEST(AppFrame, QuitAfterShowMainInOneFrameShutsDownCompletely) {
     EXPECT_EQ(rig.tray_stops, stops);
 }
 
+// Windows may end the process right after: what is in memory reaches the file as at quit, and
+// nothing is stopped, since a session end that is called off leaves the program running.
+TEST(AppFrame, SessionEndSavesAsTheQuitDoesAndStopsNothing) {
+    AppRig rig(on_monitor(0), two_monitors());
+    rig.frame_once();
+    rig.state().config.auto_start = true;
+    rig.now += 5s;
+    vorix::testing::LogLines log;
+    rig.app->end_session();
+    auto saved = config::deserialize(rig.dir.read().value_or(""));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(saved.value->auto_start);
+    EXPECT_TRUE(contains(log.messages(), "Windows session ending: saving config before the process is ended..."));
+    EXPECT_EQ(rig.state().last_save, rig.now);
+    EXPECT_EQ(rig.tray_stops, 0);
+    EXPECT_TRUE(rig.tray_shared->running.load());
+    EXPECT_TRUE(rig.exits.empty());
+    const int draws = rig.draws;
+    rig.frame_once();
+    EXPECT_EQ(rig.draws, draws + 1);
+}
+
 TEST(AppFrame, DestructionOnAnotherPathSavesAndStopsEverything) {
     AppRig rig(on_monitor(0), two_monitors());
     rig.frame_once();

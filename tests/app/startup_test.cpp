@@ -258,6 +258,8 @@ TEST(StartupSequence, WindowNumbersFromTheFileAreMadeUsableAndSavedAsShown) {
         {"position out of range", 1e12f, 0.0f, 800.0f, 600.0f, std::nullopt, {800.0f, 600.0f}},
         {"off every monitor", 5000.0f, 5000.0f, 800.0f, 600.0f, platform::windows::Vec2{3680.0f, 840.0f},
          {800.0f, 600.0f}},
+        {"larger than the monitor it lands on", std::nullopt, std::nullopt, 3840.0f, 2160.0f, std::nullopt,
+         {1920.0f, 1080.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +281,24 @@ TEST(StartupSequence, WindowNumbersFromTheFileAreMadeUsableAndSavedAsShown) {
         EXPECT_EQ(w.x, c.position ? std::optional(c.position->x) : std::nullopt);
         EXPECT_EQ(w.y, c.position ? std::optional(c.position->y) : std::nullopt);
     }
+}
+
+// A window without a position lands on the primary monitor: its work area, not the whole
+// monitor and not the first one listed, bounds the size.
+TEST(Startup, AWindowWithoutAPositionFitsThePrimaryMonitorsWorkArea) {
+    auto monitors = three_monitors();
+    monitors[1].is_primary = true;
+    monitors[1].work_rect = {1920, 0, 2560, 1400};
+    config::WindowSettings w;
+    w.width = 5000.0f;
+    w.height = 3000.0f;
+    auto options = build_native_options(w, {});
+    place_window(w, options, monitors);
+    EXPECT_EQ(options.inner_size, (platform::windows::Vec2{2560.0f, 1400.0f}));
+    EXPECT_EQ(options.outer_position, std::nullopt);
+    EXPECT_EQ(w.width, 2560.0f);
+    EXPECT_EQ(w.height, 1400.0f);
+    EXPECT_EQ(w.x, std::nullopt);
 }
 
 TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {

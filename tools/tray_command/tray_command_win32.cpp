@@ -7,6 +7,8 @@
 //   vorix_tray_command click      a left click on the tray icon
 //   vorix_tray_command close      a close request to the main window (as Alt+F4)
 //   vorix_tray_command visible    exit 0 when the main window is visible, 1 when hidden
+//   vorix_tray_command fits       prints the main window's rectangle and its monitor's work area;
+//                                 exit 0 when the whole window lies in that work area, else 1
 //
 // Exit code 2 when the window to talk to does not exist.
 #include <windows.h>
@@ -36,7 +38,7 @@ int post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible\n", stderr);
+        std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible|fits\n", stderr);
         return 3;
     }
     const std::wstring command = argv[1];
@@ -50,6 +52,23 @@ int wmain(int argc, wchar_t** argv) {
         HWND hwnd = main_window();
         if (!hwnd) return 2;
         return IsWindowVisible(hwnd) ? 0 : 1;
+    }
+    if (command == L"fits") {
+        HWND hwnd = main_window();
+        if (!hwnd) return 2;
+        RECT window{};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (!GetWindowRect(hwnd, &window) ||
+            !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+            return 1;
+        const RECT& work = monitor.rcWork;
+        std::printf("window [%ld, %ld, %ldx%ld], work area [%ld, %ld, %ldx%ld]\n", window.left, window.top,
+                    window.right - window.left, window.bottom - window.top, work.left, work.top,
+                    work.right - work.left, work.bottom - work.top);
+        const bool inside = window.left >= work.left && window.top >= work.top && window.right <= work.right &&
+                            window.bottom <= work.bottom;
+        return inside ? 0 : 1;
     }
     std::fputs("unknown command\n", stderr);
     return 3;

@@ -154,6 +154,10 @@ class Application {
 public:
     virtual ~Application() = default;
     virtual void update(FrameContext& frame) = 0;
+    // The session is ending (log-off, shut-down): Windows may end the process as soon as this
+    // returns, without destroying anything. Called on the UI thread, before the handler of
+    // set_session_end_handler.
+    virtual void end_session() {}
 };
 
 // Called once, after the window and the renderer exist. A null result ends run with an error.

@@ -25,11 +25,13 @@ Edges edges(const MonitorRect& r) {
     return {r.x, r.y, static_cast<std::int64_t>(r.x) + r.width, static_cast<std::int64_t>(r.y) + r.height};
 }
 
-bool title_bar_on(const Edges& a, Point p, Extent size) {
-    const std::int64_t left = std::max<std::int64_t>(p.x, a.left);
-    const std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(p.x) + size.width, a.right);
-    const std::int64_t grip = std::min<std::int64_t>(kGripWidth, size.width);
-    return right - left >= grip && p.y >= a.top && static_cast<std::int64_t>(p.y) + kTitleBarHeight <= a.bottom;
+// The area of the window that lies on a work area.
+std::int64_t overlap(const Edges& a, Point p, Extent size) {
+    const std::int64_t w = std::min<std::int64_t>(static_cast<std::int64_t>(p.x) + size.width, a.right) -
+                           std::max<std::int64_t>(p.x, a.left);
+    const std::int64_t h = std::min<std::int64_t>(static_cast<std::int64_t>(p.y) + size.height, a.bottom) -
+                           std::max<std::int64_t>(p.y, a.top);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 std::int64_t distance_squared(const Edges& a, Point p) {
@@ -40,6 +42,35 @@ std::int64_t distance_squared(const Edges& a, Point p) {
 
 std::int64_t clamp_start(std::int64_t start, std::int64_t low, std::int64_t high, std::int64_t length) {
     return std::clamp(start, low, std::max(low, high - length));
+}
+
+// The work area the window lands on; none without work areas.
+std::optional<Edges> landing_area(const std::optional<Point>& position, Extent size,
+                                  const std::vector<MonitorRect>& work_areas, std::size_t primary) {
+    std::vector<Edges> areas;
+    std::size_t primary_at = 0;
+    for (std::size_t i = 0; i < work_areas.size(); ++i) {
+        if (work_areas[i].width == 0 || work_areas[i].height == 0) continue;
+        if (i == primary) primary_at = areas.size();
+        areas.push_back(edges(work_areas[i]));
+    }
+    if (areas.empty()) return std::nullopt;
+    if (!position) return areas[primary_at];
+    const Edges* most = nullptr;
+    const Edges* nearest = nullptr;
+    std::int64_t largest = 0;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (const Edges& a : areas) {
+        if (const std::int64_t o = overlap(a, *position, size); o > largest) {
+            largest = o;
+            most = &a;
+        }
+        if (const std::int64_t d = distance_squared(a, *position); d < best) {
+            best = d;
+            nearest = &a;
+        }
+    }
+    return most ? *most : *nearest;
 }
 
 }  // namespace
@@ -56,33 +87,24 @@ std::optional<Point> usable_position(float x, float y) {
 }
 
 Placement usable_placement(std::optional<float> x, std::optional<float> y, float width, float height,
-                           const std::vector<MonitorRect>& work_areas, Extent minimum, Extent fallback) {
+                           const std::vector<MonitorRect>& work_areas, std::size_t primary, Extent minimum,
+                           Extent fallback) {
     Placement placement;
     placement.size = usable_size(width, height, minimum, fallback);
-    if (!x || !y) return placement;
-    const auto position = usable_position(*x, *y);
-    if (!position) return placement;
+    const std::optional<Point> position = x && y ? usable_position(*x, *y) : std::nullopt;
+    const std::optional<Edges> area = landing_area(position, placement.size, work_areas, primary);
+    if (!area) return placement;
 
-    const Edges* nearest = nullptr;
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    std::vector<Edges> areas;
-    for (const MonitorRect& r : work_areas)
-        if (r.width > 0 && r.height > 0) areas.push_back(edges(r));
-    for (const Edges& a : areas) {
-        if (title_bar_on(a, *position, placement.size)) {
-            placement.position = position;
-            return placement;
-        }
-        if (const std::int64_t d = distance_squared(a, *position); d < best) {
-            best = d;
-            nearest = &a;
-        }
-    }
-    if (!nearest) return placement;
-    const Edges& a = *nearest;
-    placement.position =
-        Point{static_cast<std::int32_t>(clamp_start(position->x, a.left, a.right, placement.size.width)),
-              static_cast<std::int32_t>(clamp_start(position->y, a.top, a.bottom, placement.size.height))};
+    const Edges& a = *area;
+    const auto bounded = [](std::int32_t side, std::int64_t room, std::int32_t least) {
+        return static_cast<std::int32_t>(std::max<std::int64_t>(std::max(least, 1), std::min<std::int64_t>(side, room)));
+    };
+    placement.size = {bounded(placement.size.width, a.right - a.left, minimum.width),
+                      bounded(placement.size.height, a.bottom - a.top, minimum.height)};
+    if (position)
+        placement.position =
+            Point{static_cast<std::int32_t>(clamp_start(position->x, a.left, a.right, placement.size.width)),
+                  static_cast<std::int32_t>(clamp_start(position->y, a.top, a.bottom, placement.size.height))};
     return placement;
 }
 

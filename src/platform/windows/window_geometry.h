@@ -3,6 +3,7 @@
 // rectangles, so the decisions are tested natively.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,10 +34,6 @@ struct Placement {
 inline constexpr float kMaxExtent = 16384.0f;
 // Windows' coordinate range.
 inline constexpr float kMaxCoordinate = 32767.0f;
-// The HUD draws its own title bar along the window's top edge; at least this much of it (or the
-// whole width of a narrower window) must lie on a monitor for the window to be dragged.
-inline constexpr std::int32_t kTitleBarHeight = 32;
-inline constexpr std::int32_t kGripWidth = 100;
 
 // A side that is not a finite number above 0 and at most kMaxExtent takes the fallback's; then
 // each side is raised to the minimum. Rounded to whole pixels.
@@ -45,12 +42,14 @@ Extent usable_size(float width, float height, Extent minimum, Extent fallback);
 // Both coordinates finite and within Windows' range, rounded; otherwise nothing.
 std::optional<Point> usable_position(float x, float y);
 
-// The placement of a windowed HUD at start: the size from usable_size; the position from
-// usable_position, moved onto the nearest work area (as much of the window as fits there, its
-// top-left corner first) when the title bar would not be on any. Without work areas the
-// position cannot be checked, and none is given.
+// The placement of a windowed HUD at start. The window lands on one monitor: the one whose work
+// area holds the largest part of it, else the work area nearest its top-left corner; without a
+// usable position, work_areas[primary], where the system puts a window it places itself. Its size
+// (usable_size) is bounded by that work area, never below the minimum, and a position is moved
+// as little as needed for the whole window to lie on it. Without work areas nothing can be
+// checked: no position is given.
 Placement usable_placement(std::optional<float> x, std::optional<float> y, float width, float height,
-                           const std::vector<display::enumeration::MonitorRect>& work_areas, Extent minimum,
-                           Extent fallback);
+                           const std::vector<display::enumeration::MonitorRect>& work_areas, std::size_t primary,
+                           Extent minimum, Extent fallback);
 
 }  // namespace vorix::platform::windows::geometry

@@ -8,6 +8,7 @@
 // [x] message loop with frame pacing; mouse, key, text and hot-key input queued one transition
 //     per frame for Dear ImGui 1.86
 // [x] frame commands: close and cancel close, show/hide, focus, move, inner size, drag, repaint
+// [x] end of the Windows session: the application saves on the UI thread before it is ended
 // [x] minimum inner size at creation, on resize commands and on the user's resizing; sizes and
 //     positions that are no numbers or out of range are not used
 // [x] layered-window opacity when click-through sets WS_EX_LAYERED
@@ -640,7 +641,11 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
             destroyed_ = true;
             return 0;
         case WM_ENDSESSION:
-            if (wparam && session_end_handler()) session_end_handler()();
+            // Windows may end the process once this returns.
+            if (wparam) {
+                if (app_) app_->end_session();
+                if (session_end_handler()) session_end_handler()();
+            }
             return 0;
         default:
             break;

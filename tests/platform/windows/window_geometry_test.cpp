@@ -20,6 +20,7 @@ constexpr Extent kDefault{1920, 1080};
 // Work areas: the primary monitor above its task bar, one to its right, one to its left and lower.
 const std::vector<MonitorRect> kAreas = {
     {0, 0, 1920, 1040}, {1920, 0, 1280, 1024}, {-1280, 200, 1280, 984}};
+constexpr std::size_t kPrimary = 0;
 
 }  // namespace
 
@@ -34,41 +35,60 @@ TEST(WindowGeometry, PlacementTable) {
         {"as saved", 100.0f, 50.0f, 800.0f, 600.0f, {Point{100, 50}, {800, 600}}},
         {"rounded to pixels", 100.4f, 49.6f, 799.5f, 600.2f, {Point{100, 50}, {800, 600}}},
         {"below the minimum", 100.0f, 50.0f, 100.0f, 50.0f, {Point{100, 50}, {260, 140}}},
-        {"zero and negative", 100.0f, 50.0f, 0.0f, -100.0f, {Point{100, 50}, {1920, 1080}}},
-        {"not a number", 100.0f, 50.0f, 800.0f, kNaN, {Point{100, 50}, {800, 1080}}},
-        {"infinite", 100.0f, 50.0f, kInf, -kInf, {Point{100, 50}, {1920, 1080}}},
-        {"largest side kept", 0.0f, 0.0f, 16384.0f, 600.0f, {Point{0, 0}, {16384, 600}}},
-        {"huge", 0.0f, 0.0f, 16385.0f, 1e30f, {Point{0, 0}, {1920, 1080}}},
+        // A side that is no size takes the default, bounded by the work area like any other.
+        {"zero and negative", 100.0f, 50.0f, 0.0f, -100.0f, {Point{0, 0}, {1920, 1040}}},
+        {"not a number", 100.0f, 50.0f, 800.0f, kNaN, {Point{100, 0}, {800, 1040}}},
+        {"infinite", 100.0f, 50.0f, kInf, -kInf, {Point{0, 0}, {1920, 1040}}},
+        {"largest side, bounded by the monitor", 0.0f, 0.0f, 16384.0f, 600.0f, {Point{0, 0}, {1920, 600}}},
+        {"huge", 0.0f, 0.0f, 16385.0f, 1e30f, {Point{0, 0}, {1920, 1040}}},
+        // No usable position: the system places the window, on the primary monitor.
         {"position far out of range", 1e12f, 0.0f, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
         {"position not a number", 100.0f, kNaN, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
         {"position infinite", -kInf, 100.0f, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
         {"only x saved", 100.0f, std::nullopt, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
         {"nothing saved", std::nullopt, std::nullopt, 800.0f, 600.0f, {std::nullopt, {800, 600}}},
-        // Off every monitor: onto the nearest, as much of the window as fits.
+        {"4K size of a monitor that is gone", std::nullopt, std::nullopt, 3840.0f, 2160.0f, {std::nullopt, {1920, 1040}}},
+        {"5000 x 3000", std::nullopt, std::nullopt, 5000.0f, 3000.0f, {std::nullopt, {1920, 1040}}},
+        // Off every monitor: onto the nearest, bounded by it.
         {"far right and below", 5000.0f, 5000.0f, 800.0f, 600.0f, {Point{2400, 424}, {800, 600}}},
         {"far left", -3000.0f, 300.0f, 800.0f, 600.0f, {Point{-1280, 300}, {800, 600}}},
+        {"in the gap below the right monitor", 2000.0f, 1030.0f, 800.0f, 600.0f, {Point{2000, 424}, {800, 600}}},
+        {"larger than the nearest monitor", 5000.0f, 5000.0f, 3000.0f, 2000.0f, {Point{1920, 0}, {1280, 1024}}},
+        // Partly on monitors: onto the one that holds most of it, moved as little as needed.
         {"title bar above the top", 100.0f, -20.0f, 800.0f, 600.0f, {Point{100, 0}, {800, 600}}},
         {"title bar under the task bar", 100.0f, 1020.0f, 800.0f, 600.0f, {Point{100, 440}, {800, 600}}},
-        {"in the gap below the right monitor", 2000.0f, 1030.0f, 800.0f, 600.0f, {Point{2000, 424}, {800, 600}}},
-        {"only 50 px of the title bar on a monitor", 3150.0f, 100.0f, 800.0f, 600.0f, {Point{2400, 100}, {800, 600}}},
-        {"larger than the monitor: its corner", 5000.0f, 5000.0f, 3000.0f, 2000.0f, {Point{1920, 0}, {3000, 2000}}},
-        // On a monitor already: kept, also across two monitors and left of the primary one.
-        {"across two monitors", 1500.0f, 100.0f, 800.0f, 600.0f, {Point{1500, 100}, {800, 600}}},
+        {"only 50 px on the right monitor", 3150.0f, 100.0f, 800.0f, 600.0f, {Point{2400, 100}, {800, 600}}},
+        {"across two monitors, more on the primary", 1500.0f, 100.0f, 800.0f, 600.0f, {Point{1120, 100}, {800, 600}}},
+        {"across two monitors, more on the left one", -700.0f, 0.0f, 800.0f, 600.0f, {Point{-800, 200}, {800, 600}}},
+        {"minimum size half off the right edge", 3070.0f, 0.0f, 100.0f, 50.0f, {Point{2940, 0}, {260, 140}}},
+        {"4K size at the primary's corner", 0.0f, 0.0f, 3840.0f, 2160.0f, {Point{0, 0}, {1920, 1040}}},
+        {"4K size mostly on the right monitor", 1800.0f, 100.0f, 3840.0f, 2160.0f, {Point{1920, 0}, {1280, 1024}}},
+        // Wholly on a monitor already: kept.
         {"left monitor", -1000.0f, 300.0f, 800.0f, 600.0f, {Point{-1000, 300}, {800, 600}}},
-        {"100 px of the title bar left", -700.0f, 0.0f, 800.0f, 600.0f, {Point{-700, 0}, {800, 600}}},
-        {"minimum size half off the right edge", 3070.0f, 0.0f, 100.0f, 50.0f, {Point{3070, 0}, {260, 140}}},
+        {"exactly the right monitor's work area", 1920.0f, 0.0f, 1280.0f, 1024.0f, {Point{1920, 0}, {1280, 1024}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(usable_placement(c.x, c.y, c.width, c.height, kAreas, kMinimum, kDefault), c.want);
+        EXPECT_EQ(usable_placement(c.x, c.y, c.width, c.height, kAreas, kPrimary, kMinimum, kDefault), c.want);
     }
 }
 
+TEST(WindowGeometry, WithoutAPositionThePrimaryMonitorBoundsTheSize) {
+    EXPECT_EQ(usable_placement(std::nullopt, std::nullopt, 3840.0f, 2160.0f, kAreas, 2, kMinimum, kDefault),
+              (Placement{std::nullopt, {1280, 984}}));
+    // A primary that is no monitor: the first one.
+    EXPECT_EQ(usable_placement(std::nullopt, std::nullopt, 3840.0f, 2160.0f, {{0, 0, 0, 0}, {1920, 0, 1280, 1024}}, 0,
+                               kMinimum, kDefault),
+              (Placement{std::nullopt, {1280, 1024}}));
+    EXPECT_EQ(usable_placement(std::nullopt, std::nullopt, 3840.0f, 2160.0f, kAreas, 7, kMinimum, kDefault),
+              (Placement{std::nullopt, {1920, 1040}}));
+}
+
 TEST(WindowGeometry, WithoutMonitorsNoPositionIsGiven) {
-    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {}, kMinimum, kDefault),
+    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {}, 0, kMinimum, kDefault),
               (Placement{std::nullopt, {800, 600}}));
     // An empty work area is no monitor either.
-    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {{0, 0, 0, 0}}, kMinimum, kDefault),
+    EXPECT_EQ(usable_placement(100.0f, 50.0f, 800.0f, 600.0f, {{0, 0, 0, 0}}, 0, kMinimum, kDefault),
               (Placement{std::nullopt, {800, 600}}));
 }
 
