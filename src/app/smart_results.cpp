@@ -5,6 +5,8 @@
 #include "util/log.h"
 
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace vorix::app {
 
@@ -17,9 +19,8 @@ constexpr const char* kResultTarget = "vorix_system_monitor::app::state";
 
 }  // namespace
 
-void file_smart_report(AppState& state, const disk::DiskSensorReport& report, Instant now,
-                       const ExcludedDrive& is_excluded) {
-    state.last_smart_timestamp = report.timestamp;
+void file_smart_report(AppState& state, disk::DiskSensorReport report, Instant now, const ExcludedDrive& is_excluded) {
+    state.last_smart_timestamp = std::move(report.timestamp);
     // The filter asks the system about a letter (milliseconds under Wine) and a report may name
     // one letter on many disks: ask once per letter and report.
     std::map<disk::DriveLetter, bool> excluded;
@@ -28,10 +29,13 @@ void file_smart_report(AppState& state, const disk::DiskSensorReport& report, In
         if (inserted) it->second = is_excluded(letter);
         return it->second;
     };
-    for (const disk::DiskHealthData& record : report.disks) {
+    for (disk::DiskHealthData& taken : report.disks) {
+        // Moved, not copied: every letter of the disk, in both cases, shares this one record.
+        const auto shared = std::make_shared<const disk::DiskHealthData>(std::move(taken));
+        const disk::DiskHealthData& record = *shared;
         for (disk::DriveLetter letter : record.drive_letters) {
-            state.smart_by_letter.insert_or_assign(disk::ascii_upper(letter), record);
-            state.smart_by_letter.insert_or_assign(disk::ascii_lower(letter), record);
+            state.smart_by_letter.insert_or_assign(disk::ascii_upper(letter), shared);
+            state.smart_by_letter.insert_or_assign(disk::ascii_lower(letter), shared);
         }
 
         auto [summary, inserted] = state.disk_summaries.try_emplace(
@@ -106,7 +110,7 @@ bool take_smart_result(AppState& state, Instant now, const ExcludedDrive& is_exc
         log::warn(kResultTarget, "SMART report failed: {}", result->error());
         return true;
     }
-    file_smart_report(state, result->value(), now, is_excluded);
+    file_smart_report(state, std::move(*result).value(), now, is_excluded);
     return true;
 }
 

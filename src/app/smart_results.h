@@ -11,10 +11,11 @@ namespace vorix::app {
 // Whether a drive letter is left out of the drive overlay (network, cloud, optical drives...).
 using ExcludedDrive = std::function<bool(sensors::disk::DriveLetter)>;
 
-// Files a good report: its timestamp, each disk under both cases of its letters, its summary
-// under its disk number, and each accepted letter (upper-cased) under its disk and reading;
-// then refreshes the drive list and restarts the SMART interval at `now`.
-void file_smart_report(AppState& state, const sensors::disk::DiskSensorReport& report, Instant now,
+// Files a good report: its timestamp, each disk under both cases of its letters (one record
+// per disk, shared by its letters), its summary under its disk number, and each accepted letter
+// (upper-cased) under its disk and reading; then refreshes the drive list and restarts the SMART
+// interval at `now`.
+void file_smart_report(AppState& state, sensors::disk::DiskSensorReport report, Instant now,
                        const ExcludedDrive& is_excluded);
 
 // Sets each lettered drive's health and temperature from the SMART maps.

@@ -1,7 +1,8 @@
 // Entry of ZephWidgetDiskSensor: no window, no console, no log. Started elevated by the main
-// program with `--ipc "\\.\pipe\<name>"`; collects the disk health report once and sends it over
-// that pipe. Any other command line is refused (exit 101) before anything is collected or
-// opened; a report that could not be sent ends with exit 102.
+// program with `--ipc "\\.\pipe\vorix-disk-report-<32 hex digits>"`; collects the disk health
+// report once and sends it over that pipe. Any other command line, another pipe's name included,
+// is refused (exit 101) before anything is collected or opened; a report that could not be sent
+// ends with exit 102.
 #include <windows.h>
 
 #include "sensors/disk/collect.h"

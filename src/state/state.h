@@ -52,6 +52,10 @@ struct DiskSummary {
     sensors::disk::HealthStatus health_status = sensors::disk::HealthStatus::Unavailable;
 };
 
+// SMART records by drive letter. The letters of one disk share its record: a record may carry
+// megabytes of trace, and a disk may hold every letter in both cases.
+using SmartRecordsByLetter = std::map<sensors::disk::DriveLetter, std::shared_ptr<const sensors::disk::DiskHealthData>>;
+
 // Per drive letter, the last health level and temperature reading.
 struct DriveReading {
     sensors::disk::HealthStatus health = sensors::disk::HealthStatus::Unavailable;
@@ -87,7 +91,7 @@ struct AppState {
     // SMART results, keyed by drive letter (both cases) or physical drive number.
     std::optional<Instant> last_probe;
     std::optional<std::string> last_smart_timestamp;
-    std::map<sensors::disk::DriveLetter, sensors::disk::DiskHealthData> smart_by_letter;
+    SmartRecordsByLetter smart_by_letter;
     std::map<std::uint32_t, DiskSummary> disk_summaries;
     std::map<sensors::disk::DriveLetter, std::uint32_t> drive_disks;
     std::map<sensors::disk::DriveLetter, DriveReading> drive_temperatures;

@@ -1,5 +1,5 @@
 // Process-wide text logger: one line per event on standard output with a UTC time stamp,
-// the level, the target (module path) and the message.
+// the level, the target (module path) and the message, its control characters escaped.
 #pragma once
 
 #include <fmt/core.h>
@@ -26,7 +26,14 @@ bool set_filter(std::string_view spec);
 bool install_from_env();
 
 bool enabled(Level level, std::string_view target);
+// Every message is written through escape_controls: one event is always one line.
 void write(Level level, std::string_view target, std::string_view message);
+
+// `text` with every control character written as an escape, so that texts from devices, reports
+// or other programs cannot start lines of their own: CR, LF and TAB as \r, \n, \t, the other C0
+// controls and DEL as \x1B, the C1 controls and the line and paragraph separators (UTF-8) as
+// \u0085. Everything else, backslashes and invalid UTF-8 included, is kept as it is.
+std::string escape_controls(std::string_view text);
 void flush();
 
 // Tests route events here instead of standard output; an empty function restores stdout.

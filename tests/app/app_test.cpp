@@ -552,7 +552,7 @@ TEST(AppSmart, FirstFrameAsksOnceWhenMonitoringIsOnAndNothingIsHeld) {
         cfg.smart.enabled = c.enabled;
         AppRig rig(cfg);
         rig.probe_busy->store(c.busy);
-        if (c.held) rig.state().smart_by_letter['C'] = {};
+        if (c.held) rig.state().smart_by_letter['C'] = std::make_shared<const vorix::sensors::disk::DiskHealthData>();
         rig.state().last_probe = rig.now;  // the start-up request: the interval has not passed
         vorix::testing::LogLines log;
         rig.frame_once();

@@ -60,12 +60,44 @@ TEST_F(Filing, EachDiskUnderBothCasesOfItsLettersAndItsNumber) {
     EXPECT_EQ(state.last_smart_timestamp, "12:34:56");
     EXPECT_EQ(state.last_probe, kNow);
     ASSERT_EQ(state.smart_by_letter.size(), 6u);
-    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 0") << vorix::sensors::disk::drive_letter_text(l);
-    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l).model, "Disk 1") << vorix::sensors::disk::drive_letter_text(l);
+    for (DriveLetter l : {'C', 'c', 'D', 'd'}) EXPECT_EQ(state.smart_by_letter.at(l)->model, "Disk 0") << vorix::sensors::disk::drive_letter_text(l);
+    for (DriveLetter l : {'E', 'e'}) EXPECT_EQ(state.smart_by_letter.at(l)->model, "Disk 1") << vorix::sensors::disk::drive_letter_text(l);
     EXPECT_EQ(state.disk_summaries.at(0).temperature_celsius, 41.0f);
     EXPECT_EQ(state.disk_summaries.at(1).health_status, H::Caution);
     // A lower-case letter from a report reaches its drive under the upper-case key.
     EXPECT_EQ(state.drive_disks, (std::map<DriveLetter, std::uint32_t>{{'C', 0}, {'D', 0}, {'E', 1}}));
+}
+
+// A disk may hold every letter and its record megabytes of trace: filing moves the record once
+// and every letter, in both cases, points at that one copy.
+TEST_F(Filing, OneRecordPerDiskSharedByAllItsLetters) {
+    std::vector<DriveLetter> letters;
+    for (char l = 'A'; l <= 'Z'; ++l) letters.push_back(l);
+    DiskHealthData big = disk(0, letters, H::Healthy, 40.0f);
+    big.diagnostic_log.push_back(std::string(1 << 20, 'x'));
+    DiskSensorReport r = report({std::move(big), disk(1, {'Q'}, H::Caution, std::nullopt)});
+    const char* const trace = r.disks[0].diagnostic_log[0].data();
+
+    app::file_smart_report(state, std::move(r), kNow, excluded);
+
+    ASSERT_EQ(state.smart_by_letter.size(), 52u);
+    const auto& record = state.smart_by_letter.at('A');
+    EXPECT_EQ(record->diagnostic_log.at(0).data(), trace);  // the report's own text, not a copy
+    for (const auto& [letter, filed] : state.smart_by_letter) {
+        SCOPED_TRACE(vorix::sensors::disk::drive_letter_text(letter));
+        if (letter == 'Q' || letter == 'q') {
+            EXPECT_EQ(filed->model, "Disk 1");
+            EXPECT_EQ(filed, state.smart_by_letter.at('Q'));
+        } else {
+            EXPECT_EQ(filed, record);
+        }
+    }
+    EXPECT_EQ(record.use_count(), 50);  // 25 letters besides Q, both cases; nothing else holds it
+
+    // A later report replaces a letter's record without touching the others' shared one.
+    file(report({disk(2, {'q'}, H::Healthy, 30.0f)}));
+    EXPECT_EQ(state.smart_by_letter.at('Q')->model, "Disk 2");
+    EXPECT_EQ(state.smart_by_letter.at('A'), record);
 }
 
 TEST_F(Filing, OverlayFollowsReportsAndKeepsTheLastKnownTemperature) {

@@ -157,12 +157,14 @@ TEST(CentralPanel, EveryTextIsDrawnAtASizeItsFamilyBakes) {
              d.provider_diagnostics = {ok};
              d.diagnostic_log = {"=== PhysicalDrive0 ==="};
              r.state.config.smart.enabled = true;
-             r.state.smart_by_letter['C'] = d;
+             r.state.smart_by_letter['C'] = std::make_shared<const vorix::sensors::disk::DiskHealthData>(d);
              r.state.smart_window_drive = 'C';
          }},
         {"SMART window without a reading", [](HudRig& r) {
              r.state.config.smart.enabled = true;
-             r.state.smart_by_letter['C'].drive_letters = {'C'};
+             vorix::sensors::disk::DiskHealthData d;
+             d.drive_letters = {'C'};
+             r.state.smart_by_letter['C'] = std::make_shared<const vorix::sensors::disk::DiskHealthData>(d);
              r.state.smart_window_drive = 'C';
          }},
         {"termination dialog", [](HudRig& r) {

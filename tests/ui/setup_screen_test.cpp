@@ -285,7 +285,7 @@ TEST(SetupClosing, AsksForTheFirstSmartReportOnlyWhenNoneIsHeldOrRunning) {
         rig.state.config.window.selected_monitor_index = 0;
         rig.state.show_setup = true;
         rig.state.config.smart.enabled = c.smart_on;
-        if (c.result_held) rig.state.smart_by_letter['C'] = {};
+        if (c.result_held) rig.state.smart_by_letter['C'] = std::make_shared<const vorix::sensors::disk::DiskHealthData>();
         rig.elevated = c.elevated;
         ProbeChannel probe(rig.state);
         *probe.busy = c.busy;

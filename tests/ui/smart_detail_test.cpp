@@ -154,11 +154,11 @@ TEST(SmartPieces, DriveRootsAndSuccessfulDiagnostics) {
 }
 
 TEST(SmartPieces, LookupByLetterThenByTheDisksLetters) {
-    std::map<DriveLetter, DiskHealthData> map;
-    map['C'] = healthy_nvme();
+    vorix::app::SmartRecordsByLetter map;
+    map['C'] = std::make_shared<const DiskHealthData>(healthy_nvme());
     DiskHealthData other = usb_bridge();
     other.drive_letters = {'g', 'H'};
-    map['Z'] = other;
+    map['Z'] = std::make_shared<const DiskHealthData>(other);
     EXPECT_EQ(w::find_smart_record(map, 'C')->model, "Samsung SSD 980 PRO 1TB");
     EXPECT_EQ(w::find_smart_record(map, 'H')->model, "WD Elements 25A2");
     EXPECT_EQ(w::find_smart_record(map, 'G')->model, "WD Elements 25A2");
@@ -366,7 +366,7 @@ struct SmartWindow : ::testing::Test {
 };
 
 TEST_F(SmartWindow, TitleUsesTheUpperCaseLetterAndOneWindowServesEveryDrive) {
-    state.smart_by_letter['D'] = healthy_nvme();
+    state.smart_by_letter['D'] = std::make_shared<const DiskHealthData>(healthy_nvme());
     state.smart_window_drive = 'd';
     frame();
     ImGuiWindow* d = window();
@@ -379,7 +379,7 @@ TEST_F(SmartWindow, TitleUsesTheUpperCaseLetterAndOneWindowServesEveryDrive) {
     EXPECT_NE(ui.recorder().find_text("D: Samsung SSD 980 PRO 1TB"), nullptr);
 
     // Another drive: the same window (and so its place and size), the other drive's data.
-    state.smart_by_letter['C'] = caution_sata();
+    state.smart_by_letter['C'] = std::make_shared<const DiskHealthData>(caution_sata());
     state.smart_window_drive = 'C';
     frame();
     EXPECT_EQ(window(), d);

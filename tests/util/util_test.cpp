@@ -71,6 +71,35 @@ TEST(Channel, SendFailsOnceReceiverIsGone) {
     EXPECT_FALSE(tx.receiver_alive());
 }
 
+TEST(Log, ControlCharactersAreEscapedSoAnEventStaysOneLine) {
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"Samsung SSD 980 PRO 1TB", "Samsung SSD 980 PRO 1TB"},
+        {"C:\\Temp\\x 41.0°C 正常", "C:\\Temp\\x 41.0°C 正常"},  // backslashes and other text kept
+        {"WD\r\n2026-01-01T00:00:00.000000Z ERROR vorix: forged", "WD\\r\\n2026-01-01T00:00:00.000000Z ERROR vorix: forged"},
+        {"a\tb", "a\\tb"},
+        {std::string("a\0b\x1b[31m\x7f", 9), "a\\x00b\\x1B[31m\\x7F"},
+        {"x\u0085y\u009bz\u00a0", "x\\u0085y\\u009Bz\u00a0"},  // C1 controls; a no-break space is text
+        {"p\u2028q\u2029r", "p\\u2028q\\u2029r"},
+        {"\xc2", "\xc2"},  // a cut sequence stays as it is
+        {"", ""},
+    };
+    std::vector<std::string> seen;
+    log::set_capture([&](log::Level, std::string_view, std::string_view m) { seen.emplace_back(m); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(log::escape_controls(c.text), c.logged);
+        seen.clear();
+        log::warn("vorix_system_monitor::sensors::disk", "Disk #0: {} -> All providers exhausted.", c.text);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], "Disk #0: " + c.logged + " -> All providers exhausted.");
+    }
+    log::set_capture({});
+}
+
 TEST(Log, FilterDirectives) {
     std::vector<std::string> seen;
     log::set_capture([&](log::Level l, std::string_view t, std::string_view m) {

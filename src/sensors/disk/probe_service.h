@@ -42,7 +42,7 @@ struct SensorRun {
     std::uint32_t error = 0;   // GetLastError when not started
     bool finished = false;     // the program ended within the limit
     std::uint32_t exit_code = 0;
-    bool connected = false;    // the program opened the pipe
+    bool connected = false;    // the started program opened the pipe
     std::string received;      // what it sent, at most kMaxReportBytes + 1 bytes
     std::optional<std::string> read_error;  // the system's message when connecting or reading failed
 };
@@ -53,8 +53,9 @@ public:
     virtual ~SensorSession() = default;
     // \\.\pipe\<random name>, created before the program starts.
     virtual const std::u16string& pipe_name() const = 0;
-    // Shows the UAC prompt, starts the program, receives what it sends and waits for it to end,
-    // all within kSensorWaitMs of the prompt's answer. A program still running then is left.
+    // Shows the UAC prompt, starts the program, receives what it sends (and nothing from any
+    // other process) and waits for it to end, all within kSensorWaitMs of the prompt's answer.
+    // A program still running then is left; the pipe's name stays held until it ends.
     virtual SensorRun launch(const SensorLaunch& launch) = 0;
 };
 

@@ -70,8 +70,9 @@ public:
         run.started = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSensorWaitMs);
         report_pipe::Received received = server_.receive(process.get(), deadline, report::kMaxReportBytes);
-        // A program still writing (past the size limit) fails at once instead of blocking.
-        server_.close();
+        // A program still writing (past the size limit) fails at once instead of blocking, and
+        // the name stays ours while it runs.
+        server_.stop();
         run.connected = received.connected;
         run.received = std::move(received.bytes);
         run.read_error = std::move(received.error);
@@ -83,6 +84,8 @@ public:
         DWORD code = 0;
         if (!GetExitCodeProcess(process.get(), &code)) code = 0;
         run.exit_code = code;
+        // Nobody may serve the name to a program that connects late; the probe does not wait for it.
+        if (!run.finished) server_.hold_until_exit(process.get());
         return run;
     }
 

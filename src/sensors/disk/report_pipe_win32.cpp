@@ -2,10 +2,13 @@
 
 #include "sensors/disk/report_pipe.h"
 #include "util/named_pipe_win32.h"
+#include "util/thread_name.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vorix::sensors::disk::report_pipe {
@@ -34,12 +37,22 @@ bool finish(HANDLE pipe, OVERLAPPED& overlapped, const HANDLE* waits, DWORD coun
 }  // namespace
 
 std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text) {
-    if (!is_local_pipe_name(pipe_name)) return "not a local pipe name";
+    if (!is_report_pipe_name(pipe_name)) return "not a report pipe name";
     const std::wstring name(pipe_name.begin(), pipe_name.end());
-    // Identification level: the main program may learn who wrote, never act as this process.
-    util::KernelHandle pipe(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-    if (!pipe) return util::system_error_text(GetLastError());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+    util::KernelHandle pipe;
+    for (;;) {
+        // Identification level: the main program may learn who wrote, never act as this process.
+        pipe.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+        if (pipe) break;
+        const DWORD error = GetLastError();
+        // Another client holds the one instance until the main program cuts it off.
+        if (error != ERROR_PIPE_BUSY || remaining_ms(deadline) == 0) return util::system_error_text(error);
+        if (!WaitNamedPipeW(name.c_str(), std::min<DWORD>(remaining_ms(deadline), 1000)) &&
+            GetLastError() != ERROR_SEM_TIMEOUT)
+            Sleep(10);
+    }
     if (GetFileType(pipe.get()) != FILE_TYPE_PIPE) return "not a pipe";
     std::size_t done = 0;
     while (done < text.size()) {
@@ -59,7 +72,7 @@ ReportPipeServer::ReportPipeServer(std::u16string name, util::KernelHandle pipe,
 
 Result<ReportPipeServer, std::string> ReportPipeServer::create() {
     std::string error;
-    const std::wstring name = util::random_pipe_name(L"vorix-disk-report", error);
+    const std::wstring name = util::random_pipe_name(std::wstring(kReportPipeStem.begin(), kReportPipeStem.end()), error);
     if (name.empty()) return fail(std::move(error));
     return create(std::u16string(name.begin(), name.end()));
 }
@@ -88,25 +101,36 @@ Received ReportPipeServer::receive(HANDLE process, std::chrono::steady_clock::ti
         out.error = util::system_error_text(ERROR_INVALID_HANDLE);
         return out;
     }
+    // Without the id nothing can be told apart, so no client is taken.
+    const DWORD expected = process ? GetProcessId(process) : 0;
     OVERLAPPED overlapped{};
-    overlapped.hEvent = event_.get();
-    ResetEvent(event_.get());
     DWORD transferred = 0;
     DWORD error = ERROR_SUCCESS;
-    if (!ConnectNamedPipe(pipe_.get(), &overlapped)) {
-        error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            // The program may end without ever connecting: its handle ends the wait as well.
-            const HANDLE waits[] = {event_.get(), process};
-            if (!finish(pipe_.get(), overlapped, waits, process ? 2 : 1, deadline, transferred, error)) {
-                if (error != ERROR_TIMEOUT) out.error = util::system_error_text(error);
+    for (;;) {
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = event_.get();
+        ResetEvent(event_.get());
+        if (!ConnectNamedPipe(pipe_.get(), &overlapped)) {
+            error = GetLastError();
+            if (error == ERROR_IO_PENDING) {
+                // The program may end without ever connecting: its handle ends the wait as well.
+                const HANDLE waits[] = {event_.get(), process};
+                if (!finish(pipe_.get(), overlapped, waits, process ? 2 : 1, deadline, transferred, error)) {
+                    if (error != ERROR_TIMEOUT) out.error = util::system_error_text(error);
+                    return out;
+                }
+            } else if (error != ERROR_PIPE_CONNECTED && error != ERROR_NO_DATA) {
+                // ERROR_NO_DATA: a client connected and closed already; what it wrote is still there.
+                out.error = util::system_error_text(error);
                 return out;
             }
-        } else if (error != ERROR_PIPE_CONNECTED && error != ERROR_NO_DATA) {
-            // ERROR_NO_DATA: it connected and closed already; what it wrote is still there.
-            out.error = util::system_error_text(error);
-            return out;
         }
+        ULONG client = 0;
+        if (expected != 0 && GetNamedPipeClientProcessId(pipe_.get(), &client) && client == expected) break;
+        // The name is public: anyone of this user may connect first. Cut it off, drop what it
+        // wrote, and wait on for the program we started.
+        DisconnectNamedPipe(pipe_.get());
+        if (remaining_ms(deadline) == 0) return out;
     }
     out.connected = true;
 
@@ -137,6 +161,28 @@ Received ReportPipeServer::receive(HANDLE process, std::chrono::steady_clock::ti
         out.bytes.append(buffer.data(), transferred);
     }
     return out;
+}
+
+void ReportPipeServer::stop() {
+    if (pipe_) DisconnectNamedPipe(pipe_.get());
+}
+
+void ReportPipeServer::hold_until_exit(HANDLE process) {
+    HANDLE copy = nullptr;
+    if (pipe_ && process &&
+        DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
+        util::KernelHandle waited(copy);
+        try {
+            std::thread([pipe = std::move(pipe_), waited = std::move(waited)] {
+                util::name_this_thread("report_pipe_hold");
+                WaitForSingleObject(waited.get(), INFINITE);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread: the lambda and the server end it holds are gone already.
+        }
+    }
+    pipe_.reset();
+    event_.reset();
 }
 
 }  // namespace vorix::sensors::disk::report_pipe

@@ -2,11 +2,15 @@
 //
 // Main program: ReportPipeServer creates a pipe of a random name (first instance only, one
 // instance, local clients only, open to this user and the Administrators group) before the
-// disk-sensor program starts, and receives at most a bounded number of bytes within a deadline.
-// The wait also ends when the program ends without connecting.
+// disk-sensor program starts. It takes what arrives only from the process it started: any other
+// client is disconnected, what it wrote is dropped, and the wait for ours goes on. Reading is
+// bounded in bytes and by a deadline; the wait also ends when the program ends without
+// connecting. The server end is kept until the program has ended, so nobody else can serve the
+// name to it meanwhile.
 //
-// Disk-sensor program: send_report accepts only a local pipe name, opens it at identification
-// level (the server cannot act as the elevated program), checks that it is a pipe, and writes.
+// Disk-sensor program: send_report accepts only the name form the main program makes, opens it
+// at identification level (the server cannot act as the elevated program), waits while another
+// client holds the one instance, checks that it is a pipe, and writes.
 #pragma once
 
 #include "sensors/disk/records.h"
@@ -14,18 +18,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorix::sensors::disk::report_pipe {
 
-// Writes the whole text into the pipe. Nothing on success, else the reason; a name that is not
-// a local pipe name is refused without being opened.
+// How long the disk-sensor program waits for the one instance while another client holds it.
+inline constexpr std::uint32_t kBusyWaitMs = 30000;
+
+// Writes the whole text into the pipe. Nothing on success, else the reason; a name of another
+// form than the main program's is refused without being opened.
 std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text);
 
 struct Received {
-    bool connected = false;  // the program opened the pipe
+    bool connected = false;  // the started program opened the pipe
     std::string bytes;       // what it wrote before closing its end, at most limit + 1 bytes
     std::optional<std::string> error;  // the system's message when connecting or reading failed
 };
@@ -39,12 +47,18 @@ public:
 
     const std::u16string& name() const { return name_; }
 
-    // Waits for the program to connect, then reads until it closes its end. Stops once more than
-    // `limit` bytes have arrived, at `deadline`, or when `process` ends without having connected.
+    // Waits for `process` to connect (other clients are disconnected), then reads until it
+    // closes its end. Stops once more than `limit` bytes have arrived, at `deadline`, or when
+    // `process` ends without having connected.
     Received receive(HANDLE process, std::chrono::steady_clock::time_point deadline, std::size_t limit);
 
-    // Closes the server end: a writer still sending gets an error at once.
-    void close() { pipe_.reset(); }
+    // Ends any connection (a writer still sending gets an error at once) and takes no new one;
+    // the name stays held.
+    void stop();
+
+    // Keeps the server end, on a waiter of its own, until `process` has ended; this object is
+    // empty afterwards. When no waiter can be made the server end is closed at once.
+    void hold_until_exit(HANDLE process);
 
 private:
     ReportPipeServer(std::u16string name, util::KernelHandle pipe, util::KernelHandle event);

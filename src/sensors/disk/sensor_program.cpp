@@ -30,7 +30,7 @@ Arguments parse_arguments(const std::vector<std::u16string>& args) {
     for (std::size_t i = 0; i < args.size();) {
         if (args[i] == u"--ipc" && i + 1 < args.size()) {
             // Every value is checked, not only the one used: a refused name ends the run.
-            if (!report_pipe::is_local_pipe_name(args[i + 1])) {
+            if (!report_pipe::is_report_pipe_name(args[i + 1])) {
                 out.valid = false;
                 out.pipe_name.reset();
                 return out;

@@ -2,10 +2,10 @@
 // one disk health report and sends it to the main program over the pipe named on its command
 // line:
 //
-//   ZephWidgetDiskSensor.exe --ipc "\\.\pipe\<name>"
+//   ZephWidgetDiskSensor.exe --ipc "\\.\pipe\vorix-disk-report-<32 hex digits>"
 //
-// The name must be a local pipe name (report_pipe.h); the program opens no file and reads no
-// folder from its environment.
+// The name must have the form the main program makes (report_pipe.h); the program opens no file
+// and reads no folder from its environment.
 #pragma once
 
 #include <optional>
@@ -16,14 +16,14 @@ namespace vorix::sensors::disk::sensor_program {
 
 inline constexpr int kExitOk = 0;
 // The command line was refused (an argument that is not valid Unicode, no `--ipc`, or an `--ipc`
-// value that is not a local pipe name): nothing was collected or opened.
+// value that is not a report pipe name): nothing was collected or opened.
 inline constexpr int kExitFatal = 101;
 // The report was not sent (the pipe could not be opened, was no pipe, or a write failed): the
 // main program learns it from the exit code at once.
 inline constexpr int kExitNotWritten = 102;
 
 struct Arguments {
-    bool valid = true;  // false when an argument is not valid UTF-16 or an `--ipc` value no local pipe name
+    bool valid = true;  // false when an argument is not valid UTF-16 or an `--ipc` value no report pipe name
     std::optional<std::u16string> pipe_name;  // the last `--ipc <name>` pair
 };
 

@@ -183,12 +183,12 @@ void smart_health_badge(DriveLetter letter, const DiskHealthData* disk) {
 
 // ------------------------------------------------------------------ small pieces
 
-const DiskHealthData* find_smart_record(const std::map<DriveLetter, DiskHealthData>& smart_by_letter,
-                                        DriveLetter letter) {
-    if (auto it = smart_by_letter.find(letter); it != smart_by_letter.end()) return &it->second;
+const DiskHealthData* find_smart_record(const app::SmartRecordsByLetter& smart_by_letter, DriveLetter letter) {
+    if (auto it = smart_by_letter.find(letter); it != smart_by_letter.end() && it->second) return it->second.get();
     for (const auto& [key, disk] : smart_by_letter) {
-        for (DriveLetter l : disk.drive_letters)
-            if (sensors::disk::ascii_upper(l) == letter) return &disk;
+        if (!disk) continue;
+        for (DriveLetter l : disk->drive_letters)
+            if (sensors::disk::ascii_upper(l) == letter) return disk.get();
     }
     return nullptr;
 }

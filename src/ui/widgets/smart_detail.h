@@ -40,9 +40,8 @@ struct ProbeControl {
 
 // The record shown for an upper-case letter: the entry under it, else the first disk listing
 // the letter, else none.
-const sensors::disk::DiskHealthData* find_smart_record(
-    const std::map<sensors::disk::DriveLetter, sensors::disk::DiskHealthData>& smart_by_letter,
-    sensors::disk::DriveLetter letter);
+const sensors::disk::DiskHealthData* find_smart_record(const app::SmartRecordsByLetter& smart_by_letter,
+                                                       sensors::disk::DriveLetter letter);
 
 // Badge text, text and outline colour, and fill by health; no data shows as Unavailable.
 struct HealthBadge {

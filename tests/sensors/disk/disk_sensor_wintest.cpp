@@ -8,6 +8,7 @@
 #include "sensors/disk/report_pipe.h"
 #include "sensors/disk/report_pipe_win32.h"
 #include "sensors/disk/sensor_program.h"
+#include "support/module_path_win32.h"
 #include "util/handle_win32.h"
 
 #include <windows.h>
@@ -195,8 +196,11 @@ TEST(DiskSensorProgram, WritesAndDeletesNothingWhateverTheCommandLineOrTemporary
         {L"--ipc \"\\\\?\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
         {L"--ipc \"\\\\.\\pipe\\..\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
         {L"--ipc \"\\\\.\\" + victim.wstring() + L"\"", disk::sensor_program::kExitFatal},
-        // A well-formed name that nobody serves: the program collects, finds no pipe, says so.
-        {L"--ipc \\\\.\\pipe\\vorix-wintest-nobody-listens", disk::sensor_program::kExitNotWritten},
+        // Another pipe than the form the main program makes.
+        {L"--ipc \\\\.\\pipe\\vorix-wintest-nobody-listens", disk::sensor_program::kExitFatal},
+        // The main program's form that nobody serves: the program collects, finds no pipe, says so.
+        {L"--ipc \\\\.\\pipe\\vorix-disk-report-00000000000000000000000000000000",
+         disk::sensor_program::kExitNotWritten},
     };
     if (have_hard_link) cases.push_back({L"--ipc \"" + hard_link.wstring() + L"\"", disk::sensor_program::kExitFatal});
     if (have_symlink) cases.push_back({L"--ipc \"" + symlink.wstring() + L"\"", disk::sensor_program::kExitFatal});
@@ -229,7 +233,7 @@ TEST(ReportPipeServer, ReceivesWhatTheWriterSentWithinItsBounds) {
     {  // the whole text, then the end of the stream
         auto server = pipe::ReportPipeServer::create();
         ASSERT_TRUE(server.ok()) << server.error();
-        EXPECT_TRUE(pipe::is_local_pipe_name(server->name()));
+        EXPECT_TRUE(pipe::is_report_pipe_name(server->name()));
         std::optional<std::string> sent = "unset";
         std::thread writer([&] { sent = pipe::send_report(server->name(), std::string(200000, 'r')); });
         const auto received = server->receive(running, until(20000), 1000000);
@@ -245,7 +249,7 @@ TEST(ReportPipeServer, ReceivesWhatTheWriterSentWithinItsBounds) {
         std::optional<std::string> sent;
         std::thread writer([&] { sent = pipe::send_report(server->name(), std::string(300000, 'x')); });
         const auto received = server->receive(running, until(20000), 1000);
-        server->close();
+        server->stop();
         writer.join();
         EXPECT_EQ(received.bytes.size(), 1001u);
         EXPECT_NE(sent, std::nullopt);
@@ -266,8 +270,34 @@ TEST(ReportPipeServer, ReceivesWhatTheWriterSentWithinItsBounds) {
         ASSERT_FALSE(server.ok());
         EXPECT_FALSE(server.error().empty());
     }
-    // The writer refuses anything but a local pipe name before opening it.
-    EXPECT_EQ(pipe::send_report(u"NUL", "x"), "not a local pipe name");
+    {  // handed on at the deadline, the name stays taken until the program waited for has ended
+        auto server = pipe::ReportPipeServer::create();
+        ASSERT_TRUE(server.ok());
+        const std::u16string name = server->name();
+        const std::wstring child = vorix::testing::test_child_path();
+        std::wstring command = L"\"" + child + L"\" sleep 60000";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &info));
+        CloseHandle(info.hThread);
+        const KernelHandle program(info.hProcess);
+        server->stop();
+        server->hold_until_exit(program.get());
+        EXPECT_FALSE(pipe::ReportPipeServer::create(name).ok());
+        TerminateProcess(program.get(), 0);
+        WaitForSingleObject(program.get(), 20000);
+        bool free_again = false;
+        for (int i = 0; i < 500 && !free_again; ++i) {
+            free_again = pipe::ReportPipeServer::create(name).ok();
+            if (!free_again) Sleep(10);
+        }
+        EXPECT_TRUE(free_again);
+    }
+    // The writer refuses any other name than the main program's form before opening it.
+    EXPECT_EQ(pipe::send_report(u"NUL", "x"), "not a report pipe name");
+    EXPECT_EQ(pipe::send_report(u"\\\\.\\pipe\\vorix-wintest-squatted", "x"), "not a report pipe name");
 }
 
 TEST(SmartProbeUnderWine, LaunchesTheProgramAndReadsItsReportOverThePipe) {
@@ -300,4 +330,127 @@ TEST(SmartProbeUnderWine, AProgramThatEndsWithoutConnectingEndsTheWaitAtOnce) {
     EXPECT_EQ(run.exit_code, static_cast<std::uint32_t>(disk::sensor_program::kExitFatal));
     EXPECT_FALSE(run.connected);
     EXPECT_EQ(run.read_error, std::nullopt);
+}
+
+namespace {
+
+// vorix_pipe_intruder.exe (tests/helpers/pipe_intruder.cpp): another program of this user.
+class Intruder {
+public:
+    Intruder(const wchar_t* mode, std::u16string_view pipe_name, const fs::path& forged_file) : mode_(mode) {
+        static int serial = 0;
+        const std::wstring base = L"vorix_wintest_intruder_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                                  std::to_wstring(++serial);
+        held_.reset(CreateEventW(nullptr, TRUE, FALSE, (base + L"_held").c_str()));
+        release_.reset(CreateEventW(nullptr, TRUE, FALSE, (base + L"_release").c_str()));
+        const fs::path program = beside_test(L"vorix_pipe_intruder.exe");
+        std::wstring command = L"\"" + program.wstring() + L"\" " + mode + L" \"" + wide(pipe_name) + L"\" " + base +
+                               L" \"" + forged_file.wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &info)) {
+            CloseHandle(info.hThread);
+            process_.reset(info.hProcess);
+        }
+    }
+    ~Intruder() {
+        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 99);
+    }
+
+    // True once it has connected first (and, forging, written and closed).
+    bool connected_first() const {
+        if (!process_) return false;
+        if (std::wstring_view(mode_) == L"forge")
+            return WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0 && exit_code() == 0;
+        const HANDLE waits[] = {held_.get(), process_.get()};
+        return WaitForMultipleObjects(2, waits, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    // Ends its try and gives its exit code.
+    DWORD finish() {
+        SetEvent(release_.get());
+        WaitForSingleObject(process_.get(), 20000);
+        return exit_code();
+    }
+
+private:
+    DWORD exit_code() const {
+        DWORD code = 0xFFFFFFFF;
+        GetExitCodeProcess(process_.get(), &code);
+        return code;
+    }
+
+    const wchar_t* mode_;
+    KernelHandle held_;
+    KernelHandle release_;
+    KernelHandle process_;
+};
+
+// The probe's session, with the intruder let in before the disk-sensor program starts and
+// stopped only after that program has ended, while the session still holds the pipe.
+class SessionWithIntruder final : public disk::probe::SensorSession {
+public:
+    SessionWithIntruder(std::unique_ptr<disk::probe::SensorSession> inner, Intruder& intruder, DWORD& intruder_exit)
+        : inner_(std::move(inner)), intruder_(intruder), intruder_exit_(intruder_exit) {}
+    const std::u16string& pipe_name() const override { return inner_->pipe_name(); }
+    disk::probe::SensorRun launch(const disk::probe::SensorLaunch& launch) override {
+        auto run = inner_->launch(launch);
+        intruder_exit_ = intruder_.finish();
+        return run;
+    }
+
+private:
+    std::unique_ptr<disk::probe::SensorSession> inner_;
+    Intruder& intruder_;
+    DWORD& intruder_exit_;
+};
+
+}  // namespace
+
+// The pipe's name is public: another program of this user may get at it before the disk-sensor
+// program. Nothing it does gives a report, and the program's own report still arrives.
+TEST(SmartProbeUnderWine, OnlyTheStartedProgramsReportArrives) {
+    const fs::path forged_file = temp_folder() / L"vorix_wintest_forged_report.json";
+    disk::DiskSensorReport forged;
+    forged.timestamp = "forged";
+    forged.disks.resize(1);
+    forged.disks[0].model = "FORGED";
+    forged.disks[0].drive_letters = {'C'};
+    write_all(forged_file, forged.serialize());
+
+    struct Row {
+        const wchar_t* mode;
+        DWORD intruder_exit;  // see pipe_intruder.cpp
+    };
+    const Row rows[] = {
+        {L"forge", 0},     // connected first, wrote a report and closed
+        {L"hold", 0},      // connected first and held on: cut off by the probe
+        {L"recreate", 0},  // connected first, then never managed to create the name itself
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.mode, row.mode + wcslen(row.mode))));
+        auto ops = disk::probe::system_probe_ops();
+        ops.is_elevated = [] { return false; };  // Wine reports every process as elevated
+        std::unique_ptr<Intruder> intruder;
+        bool first = false;
+        DWORD intruder_exit = 0xFFFFFFFF;
+        ops.open_session = [&, open = ops.open_session]() -> disk::Result<std::unique_ptr<disk::probe::SensorSession>, std::string> {
+            auto inner = open();
+            if (!inner) return inner;
+            intruder = std::make_unique<Intruder>(row.mode, inner.value()->pipe_name(), forged_file);
+            first = intruder->connected_first();
+            return std::unique_ptr<disk::probe::SensorSession>(
+                std::make_unique<SessionWithIntruder>(std::move(inner).value(), *intruder, intruder_exit));
+        };
+        const auto result = disk::probe::run_elevated_probe_with(ops);
+        EXPECT_TRUE(first) << "the other program did not get at the pipe first";
+        EXPECT_EQ(intruder_exit, row.intruder_exit);
+        EXPECT_TRUE(result.ok()) << result.error();
+        if (!first || !result.ok()) continue;
+        EXPECT_NE(result.value().timestamp, "forged");
+        for (const auto& d : result.value().disks) EXPECT_NE(d.model, "FORGED");
+        expect_one_record_per_disk(result.value());
+    }
+    fs::remove(forged_file);
 }
