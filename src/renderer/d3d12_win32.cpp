@@ -188,8 +188,7 @@ public:
     }
 
     void fonts_changed() override {
-        // Frames in flight still read the old texture.
-        for (const FrameSlot& frame : frames_) wait_for(frame.fence_value);
+        wait_idle();  // frames in flight still read the old texture
         // Pipeline and font texture go; the next new frame makes them from the new atlas.
         ImGui_ImplDX12_InvalidateDeviceObjects();
         fonts_released_ = false;
