@@ -2,30 +2,28 @@
 # The HUD scales with the display: at 150 % (LogPixels 144) on a 2880 x 1620 screen the picture,
 # scaled down to 1920 x 1080, is the HUD of a 1920 x 1080 screen at 96 DPI (same layout, same
 # panels), and the fonts are baked once, for 150 %. Small grey copies of the two pictures are
-# compared: the clock, the readings and the graphs differ between runs, a layout does not. The
-# display's DPI is the prefix's and is given back at the end.
+# compared: the clock, the readings and the graphs differ between runs, a layout does not.
+#
+# A Wine session takes its screen from the display its server started on, and the test run keeps
+# one server alive on its own display: so this test has a prefix of its own, whose server ends
+# between the two screens.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/program-watch.sh"
 make_scratch_folder
-wine_prefix_ready
+export WINEPREFIX="$work/prefix"
+wine_prefix_ready >/dev/null
 wine_renderer_ready >/dev/null || { echo "FAILED: no renderer"; exit 1; }
 VORIX_RUN_DIR="$work/run" source "$root/scripts/run-dir.sh"
 prepare_run_dir
 
-key='HKCU\Control Panel\Desktop'
-saved=$("$WINE" reg query "$key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" { print $3 }')
-set_dpi() {  # dpi, or nothing to remove the value
-  if [ -n "$1" ]; then
-    "$WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$(($1))" /f >/dev/null 2>&1
-  else
-    "$WINE" reg delete "$key" /v LogPixels /f >/dev/null 2>&1
-  fi
+set_dpi() {  # dpi
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   "$WINESERVER" -w
 }
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; set_dpi "$saved"; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; "$WINESERVER" -k 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAILED: $1"
@@ -49,6 +47,8 @@ shoot() {  # name, screen size
     wait "$pid" 2>/dev/null
     exit 0
   ' || fail "no picture of the HUD on $2" "$1"
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w
 }
 
 set_dpi 96
