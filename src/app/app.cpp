@@ -65,6 +65,10 @@ void App::update(FrameContext& frame) {
     frame.request_repaint_after(next_frame_delay(state_.hidden_to_tray, state_.config.refresh_intervals.clock_ms));
 }
 
+void App::scale_changed(float scale) {
+    if (services_.install_fonts) services_.install_fonts(ImGui::GetCurrentContext(), scale);
+}
+
 void App::handle_close_request(FrameContext& frame) {
     frame.cancel_close();
     if (!tray_.icon_present()) {
@@ -237,7 +241,7 @@ void App::apply_confirmed_setup(FrameContext& frame) {
 }
 
 std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, AppState state, AppFactory factory) {
-    if (factory.install_fonts) factory.install_fonts(ctx.imgui_context);
+    if (factory.services.install_fonts) factory.services.install_fonts(ctx.imgui_context, ctx.dpi_scale);
     const auto intervals = collector_intervals(state.config);
     auto collector = factory.start_collector(state.config.ping_target, intervals);
     auto tray = factory.start_tray();

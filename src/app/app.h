@@ -34,6 +34,9 @@ struct AppServices {
     // Ends the process at once with the code; the real one does not return.
     std::function<void(int)> exit_process;
     PanelDrawer draw_panel;
+    // Bakes the fonts for a display scale and installs them in the context: at creation, and
+    // again when the window's scale changes.
+    std::function<void(ImGuiContext*, float scale)> install_fonts;
     // The drive filter of the SMART overlay.
     ExcludedDrive is_excluded_drive = sensors::disk::is_excluded_drive_letter;
 };
@@ -54,6 +57,7 @@ public:
     void update(platform::windows::FrameContext& frame) override;
     // Saves the configuration as the quit does; the rest keeps running in case the session goes on.
     void end_session() override;
+    void scale_changed(float scale) override;
 
     AppState& state() { return state_; }
     const platform::windows::tray::TrayHandle& tray() const { return tray_; }
@@ -82,7 +86,6 @@ private:
 // ----- creation
 
 struct AppFactory {
-    std::function<void(ImGuiContext*)> install_fonts;
     std::function<sensors::manager::SensorCollectorHandle(std::string ping_target,
                                                           sensors::manager::CollectorIntervals)>
         start_collector;
@@ -94,7 +97,7 @@ struct AppFactory {
 // at least five minutes.
 sensors::manager::CollectorIntervals collector_intervals(const config::WidgetConfig& config);
 
-// Fonts, the collector thread, the tray thread (waited for), then the App over the state.
+// Fonts (services.install_fonts, for the creation's scale), the collector thread, the tray thread (waited for), then the App over the state.
 std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, AppState state, AppFactory factory);
 
 #if defined(_WIN32)

@@ -18,10 +18,10 @@ namespace vorix::app {
 
 std::unique_ptr<App> create_app(platform::windows::CreationContext& ctx, AppState state) {
     AppFactory factory;
-    factory.install_fonts = [](ImGuiContext* context) {
+    factory.services.install_fonts = [](ImGuiContext* context, float scale) {
         ImGui::SetCurrentContext(context);
         ui::toolkit::configure_io(ImGui::GetIO());
-        ui::font::configure_fonts(context);
+        ui::font::configure_fonts(context, scale);
     };
     factory.start_collector = [](std::string ping_target, sensors::manager::CollectorIntervals intervals) {
         return sensors::manager::start_sensor_collector(std::move(ping_target), intervals,

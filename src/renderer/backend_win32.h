@@ -25,10 +25,15 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual Backend kind() const = 0;
-    // Before ImGui::NewFrame: uploads the font atlas the first time.
+    // Before ImGui::NewFrame: uploads the font atlas the first time, and again after
+    // fonts_changed.
     virtual void new_frame() = 0;
+    // The context's atlas was replaced (fonts baked for another scale): the next new_frame
+    // uploads it. Outside a frame.
+    virtual void fonts_changed() = 0;
     // Draws one frame over the clear colour and presents it. The client size is given
-    // explicitly and must not be zero; the swap chain follows it.
+    // explicitly (physical pixels) and must not be zero; the swap chain follows it. The draw
+    // data is in logical pixels with the scale as its FramebufferScale.
     virtual void render(ImDrawData* draw_data, std::uint32_t width, std::uint32_t height) = 0;
     virtual std::optional<ImTextureID> upload_texture(const std::uint8_t* rgba, std::uint32_t width,
                                                       std::uint32_t height) = 0;

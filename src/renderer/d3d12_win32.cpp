@@ -6,6 +6,8 @@
 // [x] composition swap chain with premultiplied alpha through DirectComposition, else a window
 //     swap chain (opaque); two back buffers, one fence value per frame
 // [x] swap chain follows the client size given each frame (never 0 x 0)
+// [x] logical draw data scaled to the swap chain's pixels (FramebufferScale), clip rectangles too
+// [x] the font atlas uploaded again after the fonts were baked for another scale
 // [x] RGBA textures in free slots of one shader-visible heap; release gives the slot back
 // [x] d3d12.dll and dcomp.dll loaded at run time
 // [ ] device removal or reset: a failed present is logged once; the device is not made again
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "renderer/backend_win32.h"
+#include "renderer/framebuffer_scale.h"
 #include "util/handle_win32.h"
 #include "util/utf16_win32.h"
 #include "util/log.h"
@@ -184,6 +187,13 @@ public:
         }
     }
 
+    void fonts_changed() override {
+        wait_idle();  // frames in flight still read the old texture
+        // Pipeline and font texture go; the next new frame makes them from the new atlas.
+        ImGui_ImplDX12_InvalidateDeviceObjects();
+        fonts_released_ = false;
+    }
+
     void render(ImDrawData* draw_data, std::uint32_t width, std::uint32_t height) override {
         if (width == 0 || height == 0 || failed_) return;
         if (width != width_ || height != height_) resize(width, height);
@@ -209,6 +219,8 @@ public:
         list_->OMSetRenderTargets(1, &rtv, FALSE, nullptr);
         ID3D12DescriptorHeap* heaps[] = {srv_heap_.Get()};
         list_->SetDescriptorHeaps(1, heaps);
+        // This back end reads positions and clip rectangles as pixels.
+        apply_framebuffer_scale(*draw_data);
         ImGui_ImplDX12_RenderDrawData(draw_data, list_.Get());
 
         barrier.Transition.StateBefore = D3D12_RESOURCE_STATE_RENDER_TARGET;

@@ -6,7 +6,9 @@
 // [x] instance, Win32 surface and device on the physical device the power preference favours
 // [x] FIFO swap chain of two images, rebuilt when out of date, suboptimal or resized
 // [x] RGBA textures as combined image samplers from one descriptor pool; release frees them
-// [x] the font atlas as a one-channel texture read as white with alpha
+// [x] the font atlas as a one-channel texture read as white with alpha, uploaded again after the
+//     fonts were baked for another scale
+// [x] logical draw data: Dear ImGui's back end applies FramebufferScale to geometry and scissors
 // [x] vulkan-1.dll loaded at run time from the system folder, functions looked up by name
 // [ ] per-pixel transparency (Windows surfaces are opaque)
 // [ ] device loss: a failing frame is logged once and dropped; the device is not made again
@@ -138,6 +140,13 @@ public:
     void new_frame() override {
         ImGui_ImplVulkan_NewFrame();
         if (!fonts_uploaded_) upload_fonts();
+    }
+
+    void fonts_changed() override {
+        // Frames in flight still read the old image.
+        if (device_) vk_.vkDeviceWaitIdle(device_);
+        destroy(font_texture_);
+        fonts_uploaded_ = false;
     }
 
     void render(ImDrawData* draw_data, std::uint32_t width, std::uint32_t height) override {

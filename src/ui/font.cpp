@@ -121,7 +121,7 @@ std::shared_ptr<const std::vector<ImFontGlyph>> glyphs_to_lend(const ImFont& sou
     return glyphs;
 }
 
-std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
+std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in, float scale) {
     // The space keeps the face from being empty, which Dear ImGui cannot take.
     std::set<char32_t> system_set{U' '};
     for (char32_t c : system_text_characters()) system_set.insert(c);
@@ -136,18 +136,18 @@ std::vector<BakedFont> bake_fonts(ImFontAtlas& atlas, BakeInputs& in) {
     std::vector<BakedFont> fonts;
     for (float size : baked_sizes(FontFamily::Proportional)) {
         const bool emoji = std::find(kEmojiSizes.begin(), kEmojiSizes.end(), size) != kEmojiSizes.end();
-        if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size,
+        if (ImFont* f = add_family_font(atlas, in, in.definitions.proportional, size * scale,
                                         emoji ? in.ranges[2].data() : base_ranges, "proportional"))
             fonts.push_back({size, FontFamily::Proportional, f});
     }
     for (float size : baked_sizes(FontFamily::Monospace))
-        if (ImFont* f = add_family_font(atlas, in, in.definitions.monospace, size, base_ranges, "monospace"))
+        if (ImFont* f = add_family_font(atlas, in, in.definitions.monospace, size * scale, base_ranges, "monospace"))
             fonts.push_back({size, FontFamily::Monospace, f});
     // Beyond Latin-1 both families take their glyphs from the same fonts (the built-in one has
     // none there), so one face serves both; without a font file there is nothing to add.
     ImFont* system_text = in.definitions.font_data.empty()
                               ? nullptr
-                              : add_family_font(atlas, in, in.definitions.proportional, kSystemTextBakeSize,
+                              : add_family_font(atlas, in, in.definitions.proportional, kSystemTextBakeSize * scale,
                                                 in.ranges[1].data(), "system text");
     atlas.Build();
     // Roles that show system text draw its glyphs scaled from the one face baked for it.
@@ -273,8 +273,9 @@ FontDefinitions build_font_definitions(const FileReader& read) {
     return d;
 }
 
-PreparedFonts prepare_fonts(const FileReader& read) {
+PreparedFonts prepare_fonts(const FileReader& read, float scale) {
     PreparedFonts out;
+    out.scale = scale > 0.0f && scale <= 8.0f ? scale : 1.0f;  // NaN fails both
     BakeInputs in;
     in.definitions = read_font_definitions(read, out.notes);
     out.atlas.reset(IM_NEW(ImFontAtlas));
@@ -283,7 +284,7 @@ PreparedFonts prepare_fonts(const FileReader& read) {
     atlas.TexDesiredWidth = 4096;
     // As tall as the glyphs need: the renderers take any height, and the texture is RGBA.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    out.fonts = bake_fonts(atlas, in);
+    out.fonts = bake_fonts(atlas, in, out.scale);
     // The atlas must never free the files: they are ours, and go now.
     for (ImFontConfig& cfg : atlas.ConfigData) {
         cfg.FontData = nullptr;
@@ -315,6 +316,9 @@ void install_fonts(ImGuiContext* ctx, PreparedFonts prepared) {
     io.FontDefault = nullptr;
     for (const BakedFont& f : prepared.fonts)
         if (f.family == FontFamily::Proportional && f.size == kDefaultSize) io.FontDefault = f.font;
+    // Text of the default font that no style sizes (Dear ImGui's own tooltips) is drawn at its
+    // logical size; the text layer sets each font's scale from its style.
+    if (io.FontDefault != nullptr) io.FontDefault->Scale = 1.0f / prepared.scale;
     // The text layer looks its fonts up here; the strong style is the same face.
     toolkit::FontSet& registry = toolkit::font_set();
     registry.clear();
@@ -329,9 +333,9 @@ void install_fonts(ImGuiContext* ctx, PreparedFonts prepared) {
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
-void start_font_preparation() {
+void start_font_preparation(float scale) {
     if (preparation() || prepared_in_advance()) return;
-    preparation() = std::async(std::launch::async, [] { return prepare_fonts(read_whole_file); });
+    preparation() = std::async(std::launch::async, [scale] { return prepare_fonts(read_whole_file, scale); });
 }
 
 void finish_font_preparation() {
@@ -341,16 +345,31 @@ void finish_font_preparation() {
     prepared_in_advance() = job.get();
 }
 
-void configure_fonts_with(ImGuiContext* ctx, const FileReader& read) { install_fonts(ctx, prepare_fonts(read)); }
+void configure_fonts_with(ImGuiContext* ctx, const FileReader& read, float scale) {
+    install_fonts(ctx, prepare_fonts(read, scale));
+}
 
-void configure_fonts(ImGuiContext* ctx) {
+void configure_fonts(ImGuiContext* ctx, float scale) {
     if (prepared_in_advance()) {
         PreparedFonts fonts = std::move(*prepared_in_advance());
         prepared_in_advance().reset();
-        install_fonts(ctx, std::move(fonts));
+        // Baked for the scale the window was expected to have; another one is baked again,
+        // and the notes of the files read stay with the fonts installed.
+        if (fonts.scale == scale) {
+            install_fonts(ctx, std::move(fonts));
+            return;
+        }
+        PreparedFonts again = prepare_fonts(read_whole_file, scale);
+        again.notes = std::move(fonts.notes);
+        install_fonts(ctx, std::move(again));
         return;
     }
-    configure_fonts_with(ctx, read_whole_file);
+    PreparedFonts fonts = prepare_fonts(read_whole_file, scale);
+    if (!installed().fonts.empty()) {
+        // Baked again for a window on another monitor: the files were reported at start.
+        fonts.notes = {{log::Level::Info, fmt::format("Fonts baked for display scale {:.2f}", fonts.scale)}};
+    }
+    install_fonts(ctx, std::move(fonts));
 }
 
 std::span<const BakedFont> installed_fonts() { return installed().fonts; }

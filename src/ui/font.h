@@ -8,6 +8,10 @@
 // characters of a Japanese Windows, Latin Extended, Greek and Cyrillic. Those are baked once, at
 // one size, and every role that shows system text draws them from there, scaled to its size.
 //
+// Sizes are logical pixels; a bake is made for one display scale (the window's DPI / 96), each
+// font at its size times the scale, so text drawn at its logical size on a framebuffer of that
+// scale maps one texel to one pixel. A window moved to a monitor of another scale bakes again.
+//
 // The bake needs no GUI context, so it can run on a worker thread while start-up does other
 // things (prepare_fonts / start_font_preparation); installing the result (install_fonts) is the
 // UI thread's. Once built, the font files are let go of; the atlas keeps only its pixels, which
@@ -91,7 +95,7 @@ bool shows_system_text(FontFamily family, float size);
 inline constexpr float kSystemTextBakeSize = 13.5f;
 
 struct BakedFont {
-    float size = 0.0f;
+    float size = 0.0f;  // logical; the font's FontSize is size x the bake's scale
     FontFamily family = FontFamily::Proportional;
     ImFont* font = nullptr;
     // Its glyphs beyond Latin-1, indexed once a text uses them (toolkit/glyph_reserve.h).
@@ -105,6 +109,7 @@ using AtlasPtr = std::unique_ptr<ImFontAtlas, AtlasDeleter>;
 
 // A built atlas with its fonts, ready to be installed in a context.
 struct PreparedFonts {
+    float scale = 1.0f;  // the display scale it was baked for
     AtlasPtr atlas;
     std::vector<BakedFont> fonts;
     std::vector<LogNote> notes;  // written to the log when installed
@@ -112,23 +117,26 @@ struct PreparedFonts {
 
 // Reads the files and builds a standalone atlas, texture pixels included; keeps no file. Uses
 // no GUI context: it may run on another thread as long as no context exists meanwhile (Dear
-// ImGui's allocator counts into the current context).
-PreparedFonts prepare_fonts(const FileReader& read);
-// Installs a prepared atlas in the context (which takes it over), logs its notes and makes the
-// 13-point proportional font the default. Outside a frame, on the UI thread.
+// ImGui's allocator counts into the current context). A scale that is no number above 0 bakes
+// for 1.
+PreparedFonts prepare_fonts(const FileReader& read, float scale = 1.0f);
+// Installs a prepared atlas in the context (which takes it over; the previous atlas goes), logs
+// its notes and makes the 13-point proportional font the default, drawn at 13 logical pixels.
+// Outside a frame, on the UI thread.
 void install_fonts(ImGuiContext* ctx, PreparedFonts prepared);
 
-// Starts prepare_fonts over the system font files on a worker thread.
-void start_font_preparation();
+// Starts prepare_fonts over the system font files on a worker thread, for the scale the window
+// is expected to have.
+void start_font_preparation(float scale);
 // Waits for the worker started above (nothing when none was started); configure_fonts then
 // installs its result. Call before any GUI context exists.
 void finish_font_preparation();
 
-// Installs the fonts the worker prepared, or prepares them here when none was started.
-// Never fails.
-void configure_fonts(ImGuiContext* ctx);
+// Installs the fonts the worker prepared when they were baked for `scale`, else bakes them
+// here for it. Never fails. Also the way to bake again for a new scale.
+void configure_fonts(ImGuiContext* ctx, float scale = 1.0f);
 // Prepares with another source of files and installs (tests).
-void configure_fonts_with(ImGuiContext* ctx, const FileReader& read);
+void configure_fonts_with(ImGuiContext* ctx, const FileReader& read, float scale = 1.0f);
 
 // What the last install put in; the text layer's registry (toolkit::font_set) holds the same.
 std::span<const BakedFont> installed_fonts();

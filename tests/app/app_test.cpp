@@ -470,7 +470,7 @@ TEST(AppFrame, ConfirmedSetupWithoutAnyMonitorAppliesNothing) {
     EXPECT_TRUE(rig.frame.positions.empty());
 }
 
-TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {
+TEST(AppCreation, FontsAtTheWindowScaleThenCollectorThenTrayWithTheConfiguredIntervals) {
     vorix::testing::TempConfigDir dir;
     config::WidgetConfig cfg;
     cfg.ping_target = "127.0.0.1";
@@ -486,7 +486,11 @@ TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {
     sensors::manager::CollectorIntervals intervals;
     FakeWindowLayer layer;
     AppFactory f;
-    f.install_fonts = [&](ImGuiContext*) { order.push_back("fonts"); };
+    std::vector<float> font_scales;
+    f.services.install_fonts = [&](ImGuiContext*, float scale) {
+        order.push_back("fonts");
+        font_scales.push_back(scale);
+    };
     f.start_collector = [&](std::string target, sensors::manager::CollectorIntervals i) {
         order.push_back("collector");
         ping = target;
@@ -502,9 +506,13 @@ TEST(AppCreation, FontsThenCollectorThenTrayWithTheConfiguredIntervals) {
     };
     f.services.window_layer = &layer;
     platform::windows::CreationContext ctx;
+    ctx.dpi_scale = 1.5f;
     auto app = create_app_with(ctx, std::move(state), std::move(f));
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"fonts", "collector", "tray"}));
+    // Baked for the window's scale, and again for a new one.
+    app->scale_changed(1.25f);
+    EXPECT_EQ(font_scales, (std::vector<float>{1.5f, 1.25f}));
     EXPECT_EQ(ping, "127.0.0.1");
     EXPECT_EQ(intervals.cpu_ms, 700u);
     EXPECT_EQ(intervals.memory_ms, 800u);

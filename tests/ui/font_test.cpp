@@ -289,3 +289,48 @@ TEST_F(BakedFonts, DrawnTextsTakeTheirGlyphs) {
     EXPECT_EQ(size.x, IM_FLOOR(small->FindGlyphNoFallback(U'﨑')->AdvanceX + 0.99999f));
     EXPECT_NE(current->FindGlyphNoFallback(U'Ω'), nullptr);
 }
+
+// Baked for 150 %, each font has 1.5 times its size in pixels and draws text at its logical
+// size: the same lines as at 100 %, from glyphs of the physical size. Glyphs beyond Latin-1 still
+// come from the reserves on demand.
+TEST(Fonts, BakedForADisplayScaleTextKeepsItsLogicalSize) {
+    auto symbols = read_file(kSymbols);
+    if (!symbols) GTEST_SKIP() << "no DejaVu Sans here";
+    const FileReader files = reader({{"C:\\Windows\\Fonts\\meiryo.ttc", *symbols}});
+    const vorix::ui::toolkit::FontSet saved_registry = vorix::ui::toolkit::font_set();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    struct Measured {
+        float default_size = 0.0f;
+        ImVec2 latin;
+        ImVec2 cyrillic;
+        bool cyrillic_glyph = false;
+    };
+    auto measure = [&](float scale) {
+        ImGuiContext* ctx = ImGui::CreateContext();
+        configure_fonts_with(ctx, files, scale);
+        ImGui::SetCurrentContext(ctx);
+        for (const BakedFont& f : installed_fonts()) EXPECT_FLOAT_EQ(f.font->FontSize, f.size * scale) << f.size;
+        ImGui::GetIO().DisplaySize = ImVec2(800, 600);
+        ImGui::NewFrame();
+        Measured m;
+        m.default_size = ImGui::GetFontSize();
+        m.latin = vorix::ui::toolkit::text_size("CPU 42% 3.91 GHz", {13.0f});
+        m.cyrillic = vorix::ui::toolkit::text_size("Жёсткий диск", {13.0f});
+        m.cyrillic_glyph = find(FontFamily::Proportional, 13.0f)->FindGlyphNoFallback(0x416) != nullptr;
+        ImGui::EndFrame();
+        ImGui::DestroyContext(ctx);
+        return m;
+    };
+    const Measured at_100 = measure(1.0f);
+    const Measured at_150 = measure(1.5f);
+    ImGui::SetCurrentContext(previous);
+    vorix::ui::toolkit::font_set() = saved_registry;
+
+    EXPECT_FLOAT_EQ(at_100.default_size, 13.0f);
+    EXPECT_FLOAT_EQ(at_150.default_size, 13.0f);
+    EXPECT_EQ(at_150.latin.y, at_100.latin.y);
+    EXPECT_NEAR(at_150.latin.x, at_100.latin.x, at_100.latin.x * 0.04f);
+    EXPECT_TRUE(at_100.cyrillic_glyph);
+    EXPECT_TRUE(at_150.cyrillic_glyph);
+    EXPECT_NEAR(at_150.cyrillic.x, at_100.cyrillic.x, at_100.cyrillic.x * 0.04f);
+}

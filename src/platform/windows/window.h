@@ -3,9 +3,9 @@
 // application's frame logic can be built and tested natively against a fake FrameContext; the
 // Win32 implementation lives in window_win32.cpp.
 //
-// Coordinates: Dear ImGui works in the window's physical pixels, and so does everything here
-// ("points" are those same units). dpi_scale() tells the window's monitor scale for code that
-// wants to size fonts by it.
+// Coordinates (window_scale.h): Dear ImGui, screen_rect() and the pointer are in logical pixels,
+// the window's physical pixels / dpi_scale(). The window's own rectangles stay physical:
+// NativeOptions' position and sizes and the position and size commands.
 #pragma once
 
 #include <imgui.h>
@@ -122,9 +122,9 @@ public:
 
     // Facts of this frame.
     virtual bool close_requested() const = 0;  // the user asked to close the window (Alt+F4, WM_CLOSE)
-    virtual ScreenRect screen_rect() const = 0;  // the client area, origin at its top-left corner
+    virtual ScreenRect screen_rect() const = 0;  // the client area in logical pixels, origin at its top-left corner
     virtual std::uint64_t native_handle() const = 0;  // the HWND as an integer
-    virtual float dpi_scale() const = 0;  // 1.0 at 96 DPI
+    virtual float dpi_scale() const = 0;  // the window's monitor DPI / 96: 1.0 at 96 DPI
     virtual const FrameInput& input() const = 0;
     virtual ImGuiContext* imgui_context() const = 0;
     virtual TextureRegistry& textures() = 0;
@@ -134,8 +134,8 @@ public:
     virtual void close() = 0;         // end the loop after this frame
     virtual void set_visible(bool visible) = 0;
     virtual void focus() = 0;
-    virtual void set_outer_position(Vec2 position) = 0;
-    virtual void set_inner_size(Vec2 size) = 0;
+    virtual void set_outer_position(Vec2 position) = 0;  // physical pixels
+    virtual void set_inner_size(Vec2 size) = 0;           // physical pixels
     virtual void start_drag() = 0;  // the window follows the pointer until the button is released
 
     // Pacing: without a request the next frame comes with the next input.
@@ -147,7 +147,7 @@ struct CreationContext {
     ImGuiContext* imgui_context = nullptr;
     TextureRegistry* textures = nullptr;
     std::uint64_t native_handle = 0;
-    float dpi_scale = 1.0f;
+    float dpi_scale = 1.0f;  // the scale to bake fonts for
 };
 
 class Application {
@@ -158,6 +158,9 @@ public:
     // returns, without destroying anything. Called on the UI thread, before the handler of
     // set_session_end_handler.
     virtual void end_session() {}
+    // The window's scale changed (WM_DPICHANGED): bake the fonts for it. Called once per change,
+    // on the UI thread outside a frame, before the first frame at the new scale.
+    virtual void scale_changed(float scale) { (void)scale; }
 };
 
 // Called once, after the window and the renderer exist. A null result ends run with an error.

@@ -13,7 +13,9 @@
 //     positions that are no numbers or out of range are not used
 // [x] layered-window opacity when click-through sets WS_EX_LAYERED
 // [x] textures registered by name through the running back end
-// [ ] resizing on WM_DPICHANGED: sizes stay in pixels on another monitor
+// [x] logical pixels for Dear ImGui (client size, pointer) at the window's DPI scale; on
+//     WM_DPICHANGED the application bakes its fonts again, the back end uploads them, and a
+//     window that does not cover its monitor takes the rectangle Windows suggests
 // [ ] IME composition window, clipboard, gamepads, touch and pen input
 #include <windows.h>
 #include <windowsx.h>
@@ -34,6 +36,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_geometry.h"
 #include "platform/windows/window_input.h"
+#include "platform/windows/window_scale.h"
 #include "renderer/backend_win32.h"
 #include "util/utf16_win32.h"
 #include "util/log.h"
@@ -56,8 +59,18 @@ float window_dpi_scale(HWND hwnd) {
     using GetDpiFn = UINT(WINAPI*)(HWND);
     static auto get_dpi = reinterpret_cast<GetDpiFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = get_dpi && hwnd ? get_dpi(hwnd) : 96;
-    return dpi ? static_cast<float>(dpi) / 96.0f : 1.0f;
+    return scale_for_dpi(get_dpi && hwnd ? get_dpi(hwnd) : 96);
+}
+
+// Whether the window covers the whole of its monitor: the borderless full-screen HUD, which
+// keeps the monitor's rectangle whatever its scale.
+bool covers_its_monitor(HWND hwnd) {
+    RECT window{};
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetWindowRect(hwnd, &window) || !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info))
+        return false;
+    return EqualRect(&window, &info.rcMonitor) != FALSE;
 }
 
 HICON create_icon(const IconImage& image) {
@@ -241,8 +254,9 @@ public:
         creation.imgui_context = ImGui::GetCurrentContext();
         creation.textures = &textures_;
         creation.native_handle = reinterpret_cast<std::uintptr_t>(hwnd_);
-        creation.dpi_scale = window_dpi_scale(hwnd_);
+        creation.dpi_scale = scale_;
         app_ = creator ? creator(creation) : nullptr;
+        fonts_scale_ = scale_;
         if (!app_) return {std::string("the application could not be created")};
 
         ShowWindow(hwnd_, SW_SHOW);
@@ -252,6 +266,7 @@ public:
     }
 
     HWND hwnd() const { return hwnd_; }
+    float scale() const { return scale_; }
     TextureRegistry& textures() { return textures_; }
 
     LRESULT handle(UINT msg, WPARAM wparam, LPARAM lparam);
@@ -302,6 +317,7 @@ private:
                                 r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
         if (!hwnd_) return "the window could not be created: " + util::error_number_text(GetLastError());
         destroyed_ = false;
+        scale_ = window_dpi_scale(hwnd_);
         if (icon_) {
             SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
             SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -427,23 +443,31 @@ private:
         const bool close_requested = close_pending_;
         close_pending_ = false;
 
+        if (fonts_scale_ != scale_) {
+            // Once per change, between frames: the atlas cannot change inside one.
+            fonts_scale_ = scale_;
+            app_->scale_changed(scale_);
+            backend_->fonts_changed();
+        }
         backend_->new_frame();
         ImGui_ImplWin32_NewFrame();
-        if (mouse_at) io.MousePos = *mouse_at;  // where the button changed, not where the pointer is now
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        const LONG width = client.right - client.left;
+        const LONG height = client.bottom - client.top;
+        set_logical_display(io, static_cast<float>(width), static_cast<float>(height), scale_);
+        // Where the button changed, not where the pointer is now.
+        io.MousePos = to_logical(mouse_at ? *mouse_at : io.MousePos, scale_);
         if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
         ImGui::NewFrame();
 
-        RECT client{};
-        GetClientRect(hwnd_, &client);
-        const ScreenRect rect{{0.0f, 0.0f},
-                              {static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top)}};
+        const ScreenRect rect{{0.0f, 0.0f}, {io.DisplaySize.x, io.DisplaySize.y}};
         Frame context(*this, input, close_requested, rect);
         app_->update(context);
         ImGui::Render();
 
-        if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && rect.width() > 0 && rect.height() > 0)
-            backend_->render(ImGui::GetDrawData(), static_cast<std::uint32_t>(rect.width()),
-                             static_cast<std::uint32_t>(rect.height()));
+        if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && width > 0 && height > 0)
+            backend_->render(ImGui::GetDrawData(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         textures_.release_retired();
         apply(context.commands, close_requested);
         if (!queue_.empty()) pacer_.request_now();
@@ -532,6 +556,8 @@ private:
     geometry::Extent min_size_;
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
+    float scale_ = 1.0f;        // the window's DPI / 96
+    float fonts_scale_ = 1.0f;  // the scale the application's fonts were baked for
     std::unique_ptr<renderer::RenderBackend> backend_;
     renderer::RenderBackend* backend_raw_ = nullptr;
     Textures textures_;
@@ -615,10 +641,18 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
-        case WM_DPICHANGED:
-            // Sizes are pixels here: the window keeps its size on another monitor.
+        case WM_DPICHANGED: {
+            scale_ = scale_for_dpi(LOWORD(wparam));
+            // A window over its whole monitor stays there; another one takes the rectangle
+            // Windows suggests, so it keeps its logical size on the new monitor.
+            if (!covers_its_monitor(hwnd_)) {
+                const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+                SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             pacer_.note_input();
             return 0;
+        }
         case WM_SYSCOMMAND:
             if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;  // Alt alone must not open a window menu
             break;
@@ -654,7 +688,7 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 std::uint64_t Frame::native_handle() const { return reinterpret_cast<std::uintptr_t>(shell_.hwnd()); }
-float Frame::dpi_scale() const { return window_dpi_scale(shell_.hwnd()); }
+float Frame::dpi_scale() const { return shell_.scale(); }
 TextureRegistry& Frame::textures() { return shell_.textures(); }
 
 }  // namespace

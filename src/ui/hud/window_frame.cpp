@@ -88,9 +88,12 @@ void apply_title_bar_clicks(app::AppState& state, const TitleBarClicks& clicks) 
     if (clicks.mode) {
         const bool was_compact = w.compact_mode;
         w.compact_mode = !w.compact_mode;
-        if (auto* frame = current_frame_context())
+        if (auto* frame = current_frame_context()) {
+            // The compact size is the HUD's (logical); the saved size is the window's own.
+            const float s = frame->dpi_scale();
             frame->set_inner_size(was_compact ? platform::windows::Vec2{w.width, w.height}
-                                              : platform::windows::Vec2{300.0f, 140.0f});
+                                              : platform::windows::Vec2{300.0f * s, 140.0f * s});
+        }
     }
     if (clicks.top) {
         w.always_on_top = !w.always_on_top;

@@ -356,6 +356,71 @@ TEST(WindowShell, CommandsTakeEffectAfterTheFrame) {
     EXPECT_TRUE(shown_again);
 }
 
+// A move to a monitor of 150 %: the window takes the rectangle Windows suggests, the application
+// bakes its fonts once for the new scale before the next frame, and that frame is drawn in
+// logical pixels, where a click at physical pixels lands on the button drawn at logical ones.
+TEST(WindowShell, ADpiChangeRescalesTheFrameAndItsPointer) {
+    struct Seen {
+        int frames = 0;
+        int clicked_in = 0;
+        std::vector<float> scale_changes;
+        std::size_t scale_changes_before_frame_2 = 0;
+        float scale = 0.0f;
+        float framebuffer_scale = 0.0f;
+        ScreenRect screen;
+        RECT client{};
+    } seen;
+    class App final : public Application {
+    public:
+        explicit App(Seen& seen) : seen_(seen) {}
+        void update(FrameContext& frame) override {
+            const int n = ++seen_.frames;
+            if (n >= 600) frame.close();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(320, 200));
+            ImGui::Begin("scaled", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::SetCursorPos(ImVec2(40, 50));
+            if (ImGui::Button("Hit", ImVec2(100, 40)) && !seen_.clicked_in) seen_.clicked_in = n;
+            ImGui::End();
+            HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+            if (n == 1) {
+                RECT suggested{20, 30, 20 + 480, 30 + 300};
+                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+            } else if (n == 2) {
+                seen_.scale = frame.dpi_scale();
+                seen_.screen = frame.screen_rect();
+                seen_.framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.x;
+                seen_.scale_changes_before_frame_2 = seen_.scale_changes.size();
+                GetClientRect(hwnd, &seen_.client);
+                const LPARAM at = MAKELPARAM(135, 105);  // (90, 70) logical
+                SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+            }
+            if (seen_.clicked_in && n > seen_.clicked_in) frame.close();
+            frame.request_repaint();
+        }
+        void scale_changed(float scale) override { seen_.scale_changes.push_back(scale); }
+
+    private:
+        Seen& seen_;
+    };
+    std::optional<Watchdog> dog;
+    const RunResult result = run("vorix_window_test", small_window(), [&](CreationContext& creation) {
+        dog.emplace(reinterpret_cast<HWND>(creation.native_handle), 10s);
+        return std::make_unique<App>(seen);
+    });
+    ASSERT_TRUE(result.ok()) << *result.error;
+    EXPECT_FALSE(dog && dog->fired);
+    EXPECT_EQ(seen.client.right, 480);
+    EXPECT_EQ(seen.client.bottom, 300);
+    EXPECT_EQ(seen.scale, 1.5f);
+    EXPECT_EQ(seen.framebuffer_scale, 1.5f);
+    EXPECT_EQ(seen.screen, (ScreenRect{{0.0f, 0.0f}, {320.0f, 200.0f}}));
+    EXPECT_EQ(seen.scale_changes, std::vector<float>{1.5f});
+    EXPECT_EQ(seen.scale_changes_before_frame_2, 1u);
+    EXPECT_EQ(seen.clicked_in, 4) << "press in frame 3, release and click in frame 4";
+}
+
 // The minimum holds at creation and for every resize command, and numbers that are no size or
 // position are not used: the window never shrinks to a dot nobody can reach.
 TEST(WindowShell, SizesBelowTheMinimumAndUnusableNumbersAreNotApplied) {
