@@ -39,3 +39,11 @@ make_scratch_folder() {
   pid=
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 }
+
+# A test's checks: each prints ok or FAILED and counts the failures in $failures.
+failures=0
+check() {  # description, command...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+has_line() { grep -qF -- "$2" "$1"; }

@@ -21,12 +21,6 @@ write_loopback_config "$work/config.toml"
 sed -i 's/^click_through = false$/click_through = true/' "$work/config.toml"
 cd "$work"
 
-failures=0
-check() {  # description, command...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-has_line() { grep -qF -- "$2" "$1"; }
 
 "$WINE" ./vorix_system_monitor.exe >program.log 2>&1 &
 pid=$!

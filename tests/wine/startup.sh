@@ -21,12 +21,6 @@ write_loopback_config "$work/config.toml"
 sed -i 's/^enabled = false$/enabled = true/' "$work/config.toml"
 cd "$work"
 
-failures=0
-check() {  # description, command...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-has_line() { grep -qF -- "$2" "$1"; }
 wait_for_count() {  # file, text, count, seconds
   local i
   for ((i = 0; i < $4 * 10; i++)); do

@@ -18,11 +18,6 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wine_server_stop; rm -rf "$work"
 cp "$build/vorix_system_monitor.exe" "$work/"
 cd "$work"
 
-failures=0
-check() {  # description, command...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 
 # Where the OK button is: the setup panel, at most 720 x 620 and 20 px inside the window on every
 # side, is centred in the window; OK sits at its bottom right. Prints "x y" on the screen.
