@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,12 +26,20 @@ void show_at(HudRig& rig, ImVec2 physical, float scale) {
     rig.frame.scale = scale;
 }
 
+// The clock shows the real time, which may move on a second between two rigs: its digits are
+// masked, its box is kept.
+std::string without_clock_digits(const std::string& text) {
+    static const std::regex clock_time("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+    return std::regex_match(text, clock_time) ? std::string("hh:mm:ss") : text;
+}
+
 // Every text drawn, with its box.
 using DrawnText = std::tuple<std::string, float, float, float, float>;
 std::vector<DrawnText> drawn_texts(const tk::DrawRecorder& rec) {
     std::vector<DrawnText> out;
     for (const auto& r : rec.records)
-        if (!r.text.empty()) out.emplace_back(r.text, r.rect.min.x, r.rect.min.y, r.rect.max.x, r.rect.max.y);
+        if (!r.text.empty())
+            out.emplace_back(without_clock_digits(r.text), r.rect.min.x, r.rect.min.y, r.rect.max.x, r.rect.max.y);
     return out;
 }
 
