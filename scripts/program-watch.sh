@@ -34,10 +34,17 @@ quit_through_tray() {  # vorix_tray_command.exe, seconds
 }
 
 # A scratch folder in $work, removed at exit with the program stopped.
-make_scratch_folder() {
+make_scratch_folder() {  # [command run at exit, before the folder goes]
   work=$(mktemp -d)
   pid=
-  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+  scratch_exit=${1:-}
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; ${scratch_exit:-:}; rm -rf "$work"' EXIT
+}
+
+# A scratch folder with a copy of the main program, for a test that starts it there.
+program_in_scratch_folder() {  # build folder, [command run at exit]
+  make_scratch_folder "${2:-}"
+  cp "$1/vorix_system_monitor.exe" "$work/"
 }
 
 # A test's checks: each prints ok or FAILED and counts the failures in $failures.

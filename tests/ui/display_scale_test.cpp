@@ -51,6 +51,17 @@ std::vector<DrawnText> full_screen_hud(ImVec2 physical, float scale) {
     return drawn_texts(rig.ui.recorder());
 }
 
+// Draws a frame and clicks the item showing `text` where the pointer is on the screen: its
+// logical centre times the scale, handed back through the shell's conversion.
+bool click_on_screen(HudRig& rig, const char* text, float scale) {
+    rig.draw();
+    const tk::DrawRecord* item = rig.ui.recorder().find_text(text);
+    if (!item) return false;
+    const ImVec2 centre = item->rect.center();
+    rig.click_at(pw::to_logical(ImVec2(centre.x * scale, centre.y * scale), scale));
+    return true;
+}
+
 }  // namespace
 
 TEST(DisplayScale, A2880By1620ScreenAt150PercentDrawsThe1920By1080Hud) {
@@ -95,20 +106,11 @@ TEST(DisplayScale, AClickAtPhysicalPixelsHitsTheControlDrawnAtLogicalOnes) {
     w.width = physical.x;
     w.height = physical.y;
     show_at(rig, physical, scale);
-    rig.draw();
-    const tk::DrawRecord* mini = rig.ui.recorder().find_text("▫ Mini");
-    ASSERT_NE(mini, nullptr);
-    // Where the pointer is on the screen: the logical centre times the scale.
-    const ImVec2 centre = mini->rect.center();
-    rig.click_at(pw::to_logical(ImVec2(centre.x * scale, centre.y * scale), scale));
+    ASSERT_TRUE(click_on_screen(rig, "▫ Mini", scale));
     EXPECT_TRUE(w.compact_mode);
     // The compact window is 300 x 140 logical: physical pixels for the window.
     EXPECT_EQ(rig.frame.inner_sizes, (std::vector<pw::Vec2>{{450.0f, 210.0f}}));
-    rig.draw();
-    const tk::DrawRecord* full = rig.ui.recorder().find_text("▣ Full");
-    ASSERT_NE(full, nullptr);
-    const ImVec2 at = full->rect.center();
-    rig.click_at(pw::to_logical(ImVec2(at.x * scale, at.y * scale), scale));
+    ASSERT_TRUE(click_on_screen(rig, "▣ Full", scale));
     EXPECT_FALSE(w.compact_mode);
     EXPECT_EQ(rig.frame.inner_sizes.back(), (pw::Vec2{2478.0f, 1350.0f}));  // the saved size, as saved
 }

@@ -12,7 +12,7 @@ build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/program-watch.sh"
-make_scratch_folder
+make_scratch_folder wine_server_stop
 export WINEPREFIX="$work/prefix"
 wine_prefix_ready >/dev/null
 wine_renderer_ready >/dev/null || { echo "FAILED: no renderer"; exit 1; }
@@ -23,7 +23,6 @@ set_dpi() {  # dpi
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   "$WINESERVER" -w
 }
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; "$WINESERVER" -k 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAILED: $1"

@@ -14,9 +14,7 @@ source "$root/scripts/run-dir.sh"
 source "$root/scripts/program-watch.sh"
 helper="$build/vorix_tray_command.exe"
 
-make_scratch_folder
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wine_server_stop; rm -rf "$work"' EXIT
-cp "$build/vorix_system_monitor.exe" "$work/"
+program_in_scratch_folder "$build" wine_server_stop
 write_loopback_config "$work/config.toml"
 sed -i 's/^click_through = false$/click_through = true/' "$work/config.toml"
 cd "$work"

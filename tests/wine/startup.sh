@@ -13,8 +13,7 @@ source "$root/scripts/run-dir.sh"
 source "$root/scripts/program-watch.sh"
 helper="$build/vorix_tray_command.exe"
 
-make_scratch_folder
-cp "$build/vorix_system_monitor.exe" "$work/"
+program_in_scratch_folder "$build"
 write_loopback_config "$work/config.toml"
 # SMART monitoring on: start-up sends the probe its first request (collected in process, as
 # Wine reports every process elevated).
