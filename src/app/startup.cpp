@@ -228,7 +228,8 @@ int run_main(StartupServices& s) {
     adapters.clear();
     if (instance.guard) instance.guard->drop();
     if (!result.ok()) {
-        s.write_stderr("Error: " + *result.error + "\n");
+        // The text may come from a driver or the system: one line, as in the log.
+        s.write_stderr("Error: " + log::escape_controls(*result.error) + "\n");
         return 1;
     }
     return 0;

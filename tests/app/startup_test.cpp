@@ -390,11 +390,17 @@ TEST(StartupSequence, ElevatedCopyWithoutRightsNeverRestartsAgain) {
     EXPECT_FALSE(config::deserialize(*rig.dir.read()).value->show_temperature_graphs);
 }
 
-TEST(StartupSequence, ToolkitErrorExitsWithOne) {
-    StartupRig rig;
-    rig.run_error = "no GPU renderer could start";
-    EXPECT_EQ(rig.run(), 1);
-    EXPECT_EQ(rig.stderr_text, "Error: no GPU renderer could start\n");
+TEST(StartupSequence, ToolkitErrorExitsWithOneOnOneEscapedLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"no GPU renderer could start", "Error: no GPU renderer could start\n"},
+        {"device lost\r\n\x1b[2Jforged line", "Error: device lost\\r\\n\\x1B[2Jforged line\n"},
+    };
+    for (const auto& [error, written] : cases) {
+        StartupRig rig;
+        rig.run_error = error;
+        EXPECT_EQ(rig.run(), 1);
+        EXPECT_EQ(rig.stderr_text, written);
+    }
 }
 
 TEST(StartupSequence, LoggerFailureEndsTheProgram) {

@@ -7,6 +7,9 @@
 //                           server has cut it off by then, 5 when it is still usable
 //   recreate NAME BASE      connect, close, then until released try to create NAME as a server
 //                           of its own; exit 0 when that never worked, 6 when it did
+//   deaf NAME BASE          serve NAME itself with no buffer, never read, until released; exit 0
+//                           when a client connected and nothing arrived, 7 when bytes arrived,
+//                           8 when no client connected, 9 when NAME could not be created
 // Exit 3: the pipe could not be connected within ten seconds; 2: a bad command line.
 #include <windows.h>
 
@@ -87,6 +90,21 @@ int recreate(const wchar_t* name, const Events& events) {
     return 6;
 }
 
+int deaf(const wchar_t* name, const Events& events) {
+    // No buffer: a client's write waits for a read that never comes.
+    HANDLE own = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    if (own == INVALID_HANDLE_VALUE) return 9;
+    events.held();
+    events.released(60000);
+    DWORD available = 0;
+    const BOOL peeked = PeekNamedPipe(own, nullptr, 0, nullptr, &available, nullptr);
+    // A client that came and went leaves the pipe broken; one that never came leaves it listening.
+    const DWORD error = peeked ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(own);
+    if (available > 0) return 7;
+    return peeked || error == ERROR_BROKEN_PIPE ? 0 : 8;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -96,5 +114,6 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"forge" && argc >= 5) return forge(argv[2], argv[4]);
     if (mode == L"hold") return hold(argv[2], events);
     if (mode == L"recreate") return recreate(argv[2], events);
+    if (mode == L"deaf") return deaf(argv[2], events);
     return 2;
 }

@@ -36,15 +36,16 @@ bool finish(HANDLE pipe, OVERLAPPED& overlapped, const HANDLE* waits, DWORD coun
 
 }  // namespace
 
-std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text) {
+std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text,
+                                       std::chrono::milliseconds limit) {
     if (!is_report_pipe_name(pipe_name)) return "not a report pipe name";
     const std::wstring name(pipe_name.begin(), pipe_name.end());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     util::KernelHandle pipe;
     for (;;) {
         // Identification level: the main program may learn who wrote, never act as this process.
         pipe.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+                               FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (pipe) break;
         const DWORD error = GetLastError();
         // Another client holds the one instance until the main program cuts it off.
@@ -54,12 +55,28 @@ std::optional<std::string> send_report(std::u16string_view pipe_name, std::strin
             Sleep(10);
     }
     if (GetFileType(pipe.get()) != FILE_TYPE_PIPE) return "not a pipe";
+    const util::KernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) return util::system_error_text(GetLastError());
     std::size_t done = 0;
     while (done < text.size()) {
+        // Past the limit not even a write that would complete at once is started.
+        if (remaining_ms(deadline) == 0) return util::system_error_text(ERROR_TIMEOUT);
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, kPipeBufferBytes));
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event.get();
+        ResetEvent(event.get());
         DWORD written = 0;
-        if (!WriteFile(pipe.get(), text.data() + done, chunk, &written, nullptr))
+        if (!WriteFile(pipe.get(), text.data() + done, chunk, nullptr, &overlapped)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_IO_PENDING) return util::system_error_text(error);
+            // A server that never reads holds the write: at the deadline it is cancelled, and
+            // finish waits for that before `overlapped` goes.
+            const HANDLE waits[] = {event.get()};
+            if (!finish(pipe.get(), overlapped, waits, 1, deadline, written, error))
+                return util::system_error_text(error);
+        } else if (!GetOverlappedResult(pipe.get(), &overlapped, &written, FALSE)) {
             return util::system_error_text(GetLastError());
+        }
         if (written == 0) return "the pipe accepted no bytes";
         done += written;
     }

@@ -10,7 +10,8 @@
 //
 // Disk-sensor program: send_report accepts only the name form the main program makes, opens it
 // at identification level (the server cannot act as the elevated program), waits while another
-// client holds the one instance, checks that it is a pipe, and writes.
+// client holds the one instance, checks that it is a pipe, and writes, all within a time limit:
+// whoever serves the name may never read, and a standard user cannot end an elevated process.
 #pragma once
 
 #include "sensors/disk/records.h"
@@ -25,12 +26,15 @@
 
 namespace vorix::sensors::disk::report_pipe {
 
-// How long the disk-sensor program waits for the one instance while another client holds it.
-inline constexpr std::uint32_t kBusyWaitMs = 30000;
+// How long the disk-sensor program may take to send its report, the wait for the one instance
+// included; by then the main program has stopped waiting for it (probe::kSensorWaitMs).
+inline constexpr std::chrono::milliseconds kSendLimit{30000};
 
 // Writes the whole text into the pipe. Nothing on success, else the reason; a name of another
-// form than the main program's is refused without being opened.
-std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text);
+// form than the main program's is refused without being opened. At `limit` a write under way is
+// cancelled, and nothing more is written.
+std::optional<std::string> send_report(std::u16string_view pipe_name, std::string_view text,
+                                       std::chrono::milliseconds limit = kSendLimit);
 
 struct Received {
     bool connected = false;  // the started program opened the pipe

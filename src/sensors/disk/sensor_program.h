@@ -18,8 +18,8 @@ inline constexpr int kExitOk = 0;
 // The command line was refused (an argument that is not valid Unicode, no `--ipc`, or an `--ipc`
 // value that is not a report pipe name): nothing was collected or opened.
 inline constexpr int kExitFatal = 101;
-// The report was not sent (the pipe could not be opened, was no pipe, or a write failed): the
-// main program learns it from the exit code at once.
+// The report was not sent (the pipe could not be opened, was no pipe, a write failed, or the send
+// did not finish within its limit): the main program learns it from the exit code at once.
 inline constexpr int kExitNotWritten = 102;
 
 struct Arguments {

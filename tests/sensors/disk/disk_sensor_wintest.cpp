@@ -56,8 +56,9 @@ void write_all(const fs::path& p, std::string_view text) {
 std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 // Starts the program with the arguments (in `folder` when given); its process handle.
-KernelHandle start_sensor_program(const std::wstring& arguments, const fs::path* folder = nullptr) {
-    const fs::path program = beside_test(L"ZephWidgetDiskSensor.exe");
+KernelHandle start_sensor_program(const std::wstring& arguments, const fs::path* folder = nullptr,
+                                  const wchar_t* executable = L"ZephWidgetDiskSensor.exe") {
+    const fs::path program = beside_test(executable);
     std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -453,4 +454,26 @@ TEST(SmartProbeUnderWine, OnlyTheStartedProgramsReportArrives) {
         expect_one_record_per_disk(result.value());
     }
     fs::remove(forged_file);
+}
+
+// Whoever serves the pipe's name may take the connection and never read. A standard user cannot
+// end the elevated program, so it gives up at its send limit and says so in its exit code.
+TEST(DiskSensorProgram, AServerThatNeverReadsEndsItAtItsSendLimit) {
+    std::u16string name = u"\\\\.\\pipe\\vorix-disk-report-";
+    for (const std::uint64_t v : {std::uint64_t{GetCurrentProcessId()}, std::uint64_t{GetTickCount64()}})
+        for (int shift = 60; shift >= 0; shift -= 4) name.push_back(u"0123456789abcdef"[(v >> shift) & 0xF]);
+    ASSERT_TRUE(disk::report_pipe::is_report_pipe_name(name));
+    Intruder deaf(L"deaf", name, {});
+    ASSERT_TRUE(deaf.connected_first()) << "the other program could not serve the name";
+
+    const auto limit = std::chrono::milliseconds(1500);
+    const auto started = Clock::now();
+    const KernelHandle program =
+        start_sensor_program(L"--send-limit-ms " + std::to_wstring(limit.count()) + L" --ipc \"" + wide(name) + L"\"",
+                             nullptr, L"vorix_disk_sensor_short_limit.exe");
+    ASSERT_TRUE(program);
+    ASSERT_EQ(WaitForSingleObject(program.get(), 30000), WAIT_OBJECT_0) << "still held in its write";
+    EXPECT_EQ(exit_code_of(program), static_cast<DWORD>(disk::sensor_program::kExitNotWritten));
+    EXPECT_GE(Clock::now() - started, limit);
+    EXPECT_EQ(deaf.finish(), 0u);  // it connected, and nothing arrived
 }

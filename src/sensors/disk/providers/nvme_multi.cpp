@@ -4,7 +4,8 @@
 //   [x] NVMe SMART / Health Information log page 02h through the protocol-specific query:
 //       adapter property (49), again with sub value 0xFFFFFFFF, then device property (50);
 //       a composite outside the storage properties' 1..149 °C gives health and wear but no
-//       temperature; a reply shorter than the page is a failed read
+//       temperature; a reply shorter than the page fails like a failed call and the next form
+//       is tried
 //   [ ] IOCTL_SCSI_MINIPORT / NVMe pass-through: not sent
 //   [ ] other log pages (error information, firmware slot): not read
 #include "sensors/disk/providers/nvme_multi.h"
@@ -58,25 +59,32 @@ PropertyAttempt property_attempt(device::Device& dev, uint32_t property_id, std:
     return a;
 }
 
+// The forms of the health log query, in the order they are tried.
+struct LogForm {
+    uint32_t property_id;
+    uint32_t sub_value;
+};
+constexpr LogForm kLogForms[] = {
+    {layout::kStorageAdapterProtocolSpecificProperty, 0},
+    {layout::kStorageAdapterProtocolSpecificProperty, 0xFFFFFFFF},
+    {layout::kStorageDeviceProtocolSpecificProperty, 0},
+};
+
 // STORAGE_PROPERTY_QUERY with STORAGE_PROTOCOL_SPECIFIC_DATA asking for log page 02h, followed
 // by the 4096-byte page area; the same buffer receives the answer.
-std::vector<uint8_t> health_log_query() {
+std::vector<uint8_t> health_log_query(const LogForm& form) {
     std::vector<uint8_t> buffer(layout::kNvmeQueryBufferSize, 0);
-    const layout::StoragePropertyQuery q{
-        layout::kStorageAdapterProtocolSpecificProperty, layout::kPropertyStandardQuery, {}};
+    const layout::StoragePropertyQuery q{form.property_id, layout::kPropertyStandardQuery, {}};
     std::memcpy(buffer.data(), &q, layout::kPropertyQueryHeaderSize);
     layout::StorageProtocolSpecificData p{};
     p.protocol_type = layout::kProtocolTypeNvme;
     p.data_type = layout::kNvmeDataTypeLogPage;
     p.protocol_data_request_value = layout::kNvmeLogPageHealthInfo;
+    p.protocol_data_request_sub_value = form.sub_value;
     p.protocol_data_offset = sizeof p;
     p.protocol_data_length = layout::kNvmeQueryPageLength;
     std::memcpy(buffer.data() + layout::kPropertyQueryHeaderSize, &p, sizeof p);
     return buffer;
-}
-
-void put_u32(std::vector<uint8_t>& buffer, std::size_t offset, uint32_t value) {
-    std::memcpy(buffer.data() + offset, &value, sizeof value);
 }
 
 // The protocol data of the reply: where the driver put the page, counted from byte 8, and how
@@ -136,21 +144,20 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
         attempts.push_back(std::move(a.record));
     }
 
-    // Health log: a failed call leads to the next form of the query; the buffer is kept as is.
-    constexpr std::size_t kPropertyIdOffset = offsetof(layout::StoragePropertyQuery, property_id);
-    constexpr std::size_t kSubValueOffset =
-        layout::kPropertyQueryHeaderSize +
-        offsetof(layout::StorageProtocolSpecificData, protocol_data_request_sub_value);
-    std::vector<uint8_t> buffer = health_log_query();
-    device::IoResult io = dev.io_control(layout::kIoctlStorageQueryProperty, buffer, buffer);
-    if (!io.ok) {
-        put_u32(buffer, kSubValueOffset, 0xFFFFFFFF);
+    // Health log: a failed call, or a reply without the whole page, leads to the next form; the
+    // record tells how the last one tried ended. Each form is built afresh, since a short reply
+    // has written over the request.
+    std::vector<uint8_t> buffer;
+    device::IoResult io;
+    ReturnedData data;
+    std::optional<std::size_t> page_at;
+    for (const LogForm& form : kLogForms) {
+        buffer = health_log_query(form);
         io = dev.io_control(layout::kIoctlStorageQueryProperty, buffer, buffer);
-    }
-    if (!io.ok) {
-        put_u32(buffer, kPropertyIdOffset, layout::kStorageDeviceProtocolSpecificProperty);
-        put_u32(buffer, kSubValueOffset, 0);
-        io = dev.io_control(layout::kIoctlStorageQueryProperty, buffer, buffer);
+        if (!io.ok) continue;
+        data = returned_data(buffer);
+        page_at = whole_page_at(data, device::clamp_returned(io, buffer.size()));
+        if (page_at) break;
     }
     opened.device.reset();
 
@@ -161,8 +168,7 @@ provider::ReadResult NvmeMultiProvider::read(const PhysicalDiskInfo& disk) const
     if (!io.ok) {
         log_record.win32_error = io.last_error;
         log_record.detail = fmt::format("DeviceIoControl failed with Win32 error {}", io.last_error);
-    } else if (const ReturnedData data = returned_data(buffer);
-               const auto page_at = whole_page_at(data, device::clamp_returned(io, buffer.size()))) {
+    } else if (page_at) {
         const std::span<const uint8_t> bytes(buffer.data() + *page_at, smart::kNvmeHealthLogSize);
         auto parsed = smart::parse_nvme_health_log(bytes, bytes.size());
         if (parsed.ok()) {
