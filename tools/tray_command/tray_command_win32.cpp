@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "display/enumeration.h"
 #include "platform/windows/tray.h"
 
 namespace tray = vorix::platform::windows::tray;
@@ -53,6 +54,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible|fits|corner\n", stderr);
         return 3;
     }
+    // Rectangles in the program's own (physical) pixels at any display scale.
+    vorix::display::enumeration::enable_per_monitor_dpi_awareness();
     const std::wstring command = argv[1];
     if (command == L"find") return tray_window() ? 0 : 2;
     if (command == L"show") return post(tray_window(), WM_COMMAND, tray::kMenuShowMain, 0);
