@@ -42,10 +42,9 @@ drag() {  # from x, from y, to x, to y
 }
 
 write_loopback_config config.toml
-awk '/^\[window\]/ { print; print "compact_mode = true\nfullscreen = false\nselected_monitor_index = 0"; skip = 1; next }
-     /^\[/ { skip = 0 }
-     skip && /^(compact_mode|fullscreen|selected_monitor_index) =/ { next }
-     { print }' config.toml > config.case && mv config.case config.toml
+# On its monitor (index 0), in compact mode, not full screen.
+sed -i -e 's/^compact_mode = false$/compact_mode = true/' -e 's/^fullscreen = true$/fullscreen = false/' config.toml
+grep -qx "selected_monitor_index = 0" config.toml || { echo "FAILED: the loopback config names no monitor"; exit 1; }
 "$WINE" ./vorix_system_monitor.exe >program.log 2>&1 &
 pid=$!
 if ! wait_for_line program.log "Registered global hotkey (Ctrl + Alt + X) for click-through toggle" 90; then
