@@ -43,6 +43,7 @@ public:
     void focus() override {}
     void set_outer_position(platform::windows::Vec2) override {}
     void set_inner_size(platform::windows::Vec2) override {}
+    void set_resizable(bool) override {}
     void start_drag() override {}
     void request_repaint() override {}
     void request_repaint_after(std::chrono::milliseconds) override {}

@@ -57,6 +57,9 @@ void App::update(FrameContext& frame) {
     const float opacity = frame_opacity(state_.config.window.opacity);
     if (services_.draw_panel && services_.draw_panel(state_, opacity, frame)) apply_confirmed_setup(frame);
 
+    // After the panel: a confirmed setup has just made the HUD full screen.
+    frame.set_resizable(!state_.config.window.fullscreen);
+
     const Instant now = services_.now();
     if (now - state_.last_save > kSaveInterval) {
         state_.config_store.save_config(state_.config);
@@ -172,7 +175,7 @@ void App::first_frame(FrameContext& frame) {
             }
         }
         const auto& index = w.selected_monitor_index;
-        if (!state_.show_setup && index && *index < state_.monitors.size()) {
+        if (!state_.show_setup && index && *index < state_.monitors.size() && !w.compact_window()) {
             const auto& rect = state_.monitors[static_cast<std::size_t>(*index)].rect;
             layer().set_borderless_fullscreen(hwnd, rect, w.always_on_top);
             frame.set_outer_position({static_cast<float>(rect.x), static_cast<float>(rect.y)});

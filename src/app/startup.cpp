@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/smart_results.h"
+#include "ui/hud/window_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ platform::windows::NativeOptions build_native_options(const config::WindowSettin
     if (window.x && window.y) o.outer_position = platform::windows::Vec2{*window.x, *window.y};
     o.inner_size = {window.width, window.height};
     o.min_inner_size = platform::windows::Vec2{kMinWidth, kMinHeight};
-    o.resizable = true;
+    o.resizable = !window.fullscreen;
     o.transparent = true;
     o.decorations = false;
     o.taskbar = false;
@@ -72,6 +73,8 @@ platform::windows::NativeOptions build_native_options(const config::WindowSettin
 void place_window(config::WindowSettings& window, platform::windows::NativeOptions& options,
                   const std::vector<MonitorInfo>& monitors) {
     namespace geometry = platform::windows::geometry;
+    const std::optional<geometry::Point> saved_at =
+        window.x && window.y ? geometry::usable_position(*window.x, *window.y) : std::nullopt;
     std::vector<display::enumeration::MonitorRect> areas;
     for (const MonitorInfo& m : monitors)
         areas.push_back(m.work_rect.width > 0 && m.work_rect.height > 0 ? m.work_rect : m.rect);
@@ -95,6 +98,27 @@ void place_window(config::WindowSettings& window, platform::windows::NativeOptio
         // Out of range: the system places the window, and the numbers are not kept.
         window.x.reset();
         window.y.reset();
+    }
+
+    // A compact window opens at the compact size on its monitor: at its saved place moved onto
+    // the work area as little as needed, or at the work area's corner. Before a monitor is chosen
+    // the setup screen opens instead, at the size above.
+    const auto index = window.compact_window() ? resolve_saved_monitor(monitors, window) : std::nullopt;
+    if (!index) return;
+    const auto i = static_cast<std::size_t>(*index);
+    const display::enumeration::MonitorRect& area = areas[i];
+    const float scale = monitors[i].scale > 0.0f ? monitors[i].scale : 1.0f;
+    const auto scaled = [scale](float logical) { return static_cast<std::int32_t>(std::lround(logical * scale)); };
+    const geometry::Extent compact{scaled(ui::hud::kCompactWidth), scaled(ui::hud::kCompactHeight)};
+    const geometry::Placement small = geometry::usable_placement(
+        static_cast<float>(saved_at ? saved_at->x : area.x), static_cast<float>(saved_at ? saved_at->y : area.y),
+        static_cast<float>(compact.width), static_cast<float>(compact.height), {area}, 0,
+        {scaled(kMinWidth), scaled(kMinHeight)}, compact);
+    options.inner_size = {static_cast<float>(small.size.width), static_cast<float>(small.size.height)};
+    if (small.position) {
+        window.x = static_cast<float>(small.position->x);
+        window.y = static_cast<float>(small.position->y);
+        options.outer_position = platform::windows::Vec2{*window.x, *window.y};
     }
 }
 

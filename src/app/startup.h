@@ -47,7 +47,9 @@ platform::windows::NativeOptions build_native_options(const config::WindowSettin
 // Makes the saved position and size usable (platform::windows::geometry) over the monitors' work
 // areas: the window fits the monitor it lands on (the primary one when it has no position). The
 // window and the configuration get the same numbers: what is saved is what is shown. Without
-// monitors no position is given, and a saved one is left as it was.
+// monitors no position is given, and a saved one is left as it was. A compact window
+// (WindowSettings::compact_window) with a resolved monitor opens at the compact size at that
+// monitor's scale, on its work area; its position is saved, the full size stays for "Full".
 void place_window(config::WindowSettings& window, platform::windows::NativeOptions& options,
                   const std::vector<display::enumeration::MonitorInfo>& monitors);
 

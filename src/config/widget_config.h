@@ -35,6 +35,10 @@ struct WindowSettings {
     std::optional<std::string> monitor_device_name;
     std::optional<std::string> monitor_hardware_id;
 
+    // The compact HUD outside full-screen mode is a small window of its own, not one over its
+    // monitor.
+    bool compact_window() const { return compact_mode && !fullscreen; }
+
     bool operator==(const WindowSettings&) const = default;
 };
 

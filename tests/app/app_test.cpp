@@ -172,6 +172,38 @@ TEST(AppFrame, NoPlacementWhileTheSetupScreenIsOpen) {
     EXPECT_EQ(rig.state().config.window.width, 1920.0f);  // unchanged default
 }
 
+// A compact HUD outside full screen stays the small window start-up made: covering the monitor
+// would leave a mostly empty window over the desktop, and "Full" needs the saved full size.
+TEST(AppFrame, ACompactWindowIsNotSpreadOverItsMonitor) {
+    config::WidgetConfig cfg = on_monitor(1);
+    cfg.window.compact_mode = true;
+    cfg.window.fullscreen = false;
+    cfg.window.width = 1600.0f;
+    AppRig rig(cfg, two_monitors());
+    rig.frame_once();
+    EXPECT_TRUE(contains(rig.layer.calls, "register hotkey"));
+    EXPECT_FALSE(contains(rig.layer.calls, "borderless -2560,-200 2560x1440 true"));
+    EXPECT_TRUE(rig.frame.positions.empty());
+    EXPECT_TRUE(rig.frame.inner_sizes.empty());
+    EXPECT_EQ(rig.state().config.window.width, 1600.0f);
+    EXPECT_EQ(rig.frame.resizable, true);
+}
+
+// The shell hears every frame whether the HUD is full screen, after the panel: the confirmed
+// setup turns it on in the frame that places the window over its monitor.
+TEST(AppFrame, TheWindowIsResizableOutsideFullScreen) {
+    config::WidgetConfig cfg;
+    cfg.window.fullscreen = false;
+    AppRig rig(cfg, two_monitors());
+    rig.frame_once();
+    EXPECT_EQ(rig.frame.resizable, true);
+    rig.state().setup_monitor_index = 0;
+    rig.confirm_setup = true;
+    rig.frame_once();
+    EXPECT_EQ(rig.frame.inner_sizes, (std::vector<Vec2>{{1920.0f, 1080.0f}}));
+    EXPECT_EQ(rig.frame.resizable, false);
+}
+
 TEST(AppFrame, ClickThroughOnlyWithAWorkingHotKey) {
     config::WidgetConfig cfg = on_monitor(5);  // index beyond the list: no placement
     cfg.window.click_through = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "support/log_lines.h"
 #include "support/temp_config.h"
@@ -69,6 +70,7 @@ TEST(Startup, WindowOptionsFollowTheSavedWindow) {
     w.width = 1280.0f;
     w.height = 720.0f;
     w.x = 100.0f;  // without y: no position
+    w.fullscreen = false;
     renderer::RendererOptions r;
     r.power_preference = renderer::PowerPreference::LowPower;
     auto o = build_native_options(w, r);
@@ -85,6 +87,9 @@ TEST(Startup, WindowOptionsFollowTheSavedWindow) {
     w.y = -50.0f;
     o = build_native_options(w, r);
     EXPECT_EQ(o.outer_position, (platform::windows::Vec2{100.0f, -50.0f}));
+
+    w.fullscreen = true;  // the full-screen HUD has no edges to drag
+    EXPECT_FALSE(build_native_options(w, r).resizable);
 }
 
 TEST(Startup, ResolvingTheSavedMonitor) {
@@ -299,6 +304,61 @@ TEST(Startup, AWindowWithoutAPositionFitsThePrimaryMonitorsWorkArea) {
     EXPECT_EQ(w.width, 2560.0f);
     EXPECT_EQ(w.height, 1400.0f);
     EXPECT_EQ(w.x, std::nullopt);
+}
+
+// A HUD saved in compact mode outside full screen opens as the compact window on its monitor,
+// at that monitor's scale (150 % here), not over the monitor at its full size; the full size
+// stays saved for "Full".
+TEST(Startup, ACompactWindowOpensAtTheCompactSizeOnItsMonitor) {
+    using platform::windows::Vec2;
+    auto monitors = three_monitors();
+    monitors[0].is_primary = true;
+    monitors[1].scale = 1.5f;
+    monitors[1].work_rect = {1920, 0, 2560, 1400};
+    struct Case {
+        const char* what;
+        std::optional<float> x, y;
+        Vec2 at;
+    };
+    const Case cases[] = {
+        {"nothing saved: the work area's top-left corner", std::nullopt, std::nullopt, {1920.0f, 0.0f}},
+        {"saved on the monitor", 3000.0f, 500.0f, {3000.0f, 500.0f}},
+        {"half off the bottom right", 4400.0f, 1300.0f, {4030.0f, 1190.0f}},
+        {"on another monitor", 100.0f, 100.0f, {1920.0f, 100.0f}},
+        {"not a place", std::numeric_limits<float>::quiet_NaN(), 10.0f, {1920.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config::WindowSettings w;
+        w.compact_mode = true;
+        w.fullscreen = false;
+        w.selected_monitor_index = 1;
+        w.x = c.x;
+        w.y = c.y;
+        w.width = 1600.0f;
+        w.height = 900.0f;
+        auto options = build_native_options(w, {});
+        place_window(w, options, monitors);
+        EXPECT_EQ(options.inner_size, (Vec2{450.0f, 210.0f}));
+        EXPECT_EQ(options.outer_position, c.at);
+        EXPECT_EQ(w.x, c.at.x);
+        EXPECT_EQ(w.y, c.at.y);
+        EXPECT_EQ(w.width, 1600.0f);
+        EXPECT_EQ(w.height, 900.0f);
+    }
+
+    // Full screen, or no monitor chosen yet (the setup screen comes first): the saved size.
+    for (const bool fullscreen : {true, false}) {
+        config::WindowSettings w;
+        w.compact_mode = true;
+        w.fullscreen = fullscreen;
+        w.selected_monitor_index = fullscreen ? std::optional<std::uint64_t>(1) : std::nullopt;
+        w.width = 1600.0f;
+        w.height = 900.0f;
+        auto options = build_native_options(w, {});
+        place_window(w, options, monitors);
+        EXPECT_EQ(options.inner_size, (Vec2{1600.0f, 900.0f}));
+    }
 }
 
 TEST(StartupSequence, SecondInstanceGivesWayWithoutReadingTheConfiguration) {

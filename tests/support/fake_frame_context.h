@@ -48,6 +48,7 @@ public:
     int focus_calls = 0;
     std::vector<platform::windows::Vec2> positions;
     std::vector<platform::windows::Vec2> inner_sizes;
+    std::optional<bool> resizable;  // the last one sent
     int drag_calls = 0;
     int repaint_now_calls = 0;
     std::vector<std::chrono::milliseconds> repaint_delays;
@@ -66,6 +67,7 @@ public:
     void focus() override { ++focus_calls; }
     void set_outer_position(platform::windows::Vec2 p) override { positions.push_back(p); }
     void set_inner_size(platform::windows::Vec2 s) override { inner_sizes.push_back(s); }
+    void set_resizable(bool r) override { resizable = r; }
     void start_drag() override { ++drag_calls; }
     void request_repaint() override { ++repaint_now_calls; }
     void request_repaint_after(std::chrono::milliseconds delay) override { repaint_delays.push_back(delay); }

@@ -9,6 +9,8 @@
 //   vorix_tray_command visible    exit 0 when the main window is visible, 1 when hidden
 //   vorix_tray_command fits       prints the main window's rectangle and its monitor's work area;
 //                                 exit 0 when the whole window lies in that work area, else 1
+//   vorix_tray_command corner     moves the main window to its work area's bottom-right corner,
+//                                 where a drag there would leave it
 //
 // Exit code 2 when the window to talk to does not exist.
 #include <windows.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "display/enumeration.h"
 #include "platform/windows/tray.h"
 
 namespace tray = vorix::platform::windows::tray;
@@ -29,6 +32,16 @@ HWND tray_window() {
 
 HWND main_window() { return FindWindowW(L"Vorix System Monitor", L"Vorix System Monitor"); }
 
+// The window's rectangle and the work area of its monitor.
+bool window_and_work_area(HWND hwnd, RECT& window, RECT& work) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetWindowRect(hwnd, &window) || !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    work = monitor.rcWork;
+    return true;
+}
+
 int post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (!hwnd) return 2;
     return PostMessageW(hwnd, msg, wparam, lparam) ? 0 : 1;
@@ -38,9 +51,11 @@ int post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible|fits\n", stderr);
+        std::fputs("usage: vorix_tray_command find|show|settings|quit|click|close|visible|fits|corner\n", stderr);
         return 3;
     }
+    // Rectangles in the program's own (physical) pixels at any display scale.
+    vorix::display::enumeration::enable_per_monitor_dpi_awareness();
     const std::wstring command = argv[1];
     if (command == L"find") return tray_window() ? 0 : 2;
     if (command == L"show") return post(tray_window(), WM_COMMAND, tray::kMenuShowMain, 0);
@@ -56,19 +71,24 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"fits") {
         HWND hwnd = main_window();
         if (!hwnd) return 2;
-        RECT window{};
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        if (!GetWindowRect(hwnd, &window) ||
-            !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
-            return 1;
-        const RECT& work = monitor.rcWork;
+        RECT window{}, work{};
+        if (!window_and_work_area(hwnd, window, work)) return 1;
         std::printf("window [%ld, %ld, %ldx%ld], work area [%ld, %ld, %ldx%ld]\n", window.left, window.top,
                     window.right - window.left, window.bottom - window.top, work.left, work.top,
                     work.right - work.left, work.bottom - work.top);
         const bool inside = window.left >= work.left && window.top >= work.top && window.right <= work.right &&
                             window.bottom <= work.bottom;
         return inside ? 0 : 1;
+    }
+    if (command == L"corner") {
+        HWND hwnd = main_window();
+        if (!hwnd) return 2;
+        RECT window{}, work{};
+        if (!window_and_work_area(hwnd, window, work)) return 1;
+        return SetWindowPos(hwnd, nullptr, work.right - (window.right - window.left),
+                            work.bottom - (window.bottom - window.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
     }
     std::fputs("unknown command\n", stderr);
     return 3;

@@ -5,7 +5,8 @@
 //
 // Coordinates (window_scale.h): Dear ImGui, screen_rect() and the pointer are in logical pixels,
 // the window's physical pixels / dpi_scale(). The window's own rectangles stay physical:
-// NativeOptions' position and sizes and the position and size commands.
+// NativeOptions' position and inner size and the position and size commands. The minimum inner
+// size is logical, so that it holds the same HUD at every scale.
 #pragma once
 
 #include <imgui.h>
@@ -57,8 +58,10 @@ struct NativeOptions {
     std::string title;                    // UTF-8
     std::optional<Vec2> outer_position;   // left to the system when absent
     Vec2 inner_size{800.0f, 600.0f};      // client area
-    std::optional<Vec2> min_inner_size;
-    bool resizable = true;                // applies to decorated windows (a popup has no frame)
+    std::optional<Vec2> min_inner_size;   // logical pixels
+    // Resized by dragging its frame, or a popup's edges and corners; false for a window over its
+    // whole monitor. FrameContext::set_resizable changes it.
+    bool resizable = true;
     bool transparent = false;             // per-pixel alpha through the compositor
     bool decorations = true;              // false: WS_POPUP, no caption or frame
     bool taskbar = true;                  // false: WS_EX_TOOLWINDOW, no taskbar button
@@ -134,8 +137,13 @@ public:
     virtual void close() = 0;         // end the loop after this frame
     virtual void set_visible(bool visible) = 0;
     virtual void focus() = 0;
-    virtual void set_outer_position(Vec2 position) = 0;  // physical pixels
-    virtual void set_inner_size(Vec2 size) = 0;           // physical pixels
+    // Physical pixels. A resizable window stays on its monitor's work area: bounded by it and
+    // moved as little as needed (geometry::usable_placement); another one takes them as given.
+    virtual void set_outer_position(Vec2 position) = 0;
+    virtual void set_inner_size(Vec2 size) = 0;
+    // False while the window covers its monitor (the full-screen HUD). Applied before the
+    // position and size of the same frame.
+    virtual void set_resizable(bool resizable) = 0;
     virtual void start_drag() = 0;  // the window follows the pointer until the button is released
 
     // Pacing: without a request the next frame comes with the next input.

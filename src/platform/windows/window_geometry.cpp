@@ -108,4 +108,18 @@ Placement usable_placement(std::optional<float> x, std::optional<float> y, float
     return placement;
 }
 
+Hit resize_hit(Point p, Extent size, std::int32_t band, bool resizable) {
+    if (!resizable || band <= 0 || p.x < 0 || p.y < 0 || p.x >= size.width || p.y >= size.height) return Hit::Client;
+    const auto near = [&](std::int32_t from_start, std::int32_t length, std::int32_t within) {
+        return from_start < within ? -1 : from_start >= length - within ? 1 : 0;
+    };
+    const int x = near(p.x, size.width, band), y = near(p.y, size.height, band);
+    const int corner_x = near(p.x, size.width, 2 * band), corner_y = near(p.y, size.height, 2 * band);
+    const int h = x != 0 ? x : y != 0 ? corner_x : 0;  // -1 left, 1 right
+    const int v = y != 0 ? y : x != 0 ? corner_y : 0;  // -1 top, 1 bottom
+    if (h < 0) return v < 0 ? Hit::TopLeft : v > 0 ? Hit::BottomLeft : Hit::Left;
+    if (h > 0) return v < 0 ? Hit::TopRight : v > 0 ? Hit::BottomRight : Hit::Right;
+    return v < 0 ? Hit::Top : v > 0 ? Hit::Bottom : Hit::Client;
+}
+
 }  // namespace vorix::platform::windows::geometry

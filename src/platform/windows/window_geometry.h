@@ -52,4 +52,27 @@ Placement usable_placement(std::optional<float> x, std::optional<float> y, float
                            const std::vector<display::enumeration::MonitorRect>& work_areas, std::size_t primary,
                            Extent minimum, Extent fallback);
 
+// What a drag from a point of a borderless window does: resize it from an edge or a corner, or
+// reach the client. The values are Windows' hit-test codes (HTCLIENT, HTLEFT ... HTBOTTOMRIGHT).
+enum class Hit : int {
+    Client = 1,
+    Left = 10,
+    Right = 11,
+    Top = 12,
+    TopLeft = 13,
+    TopRight = 14,
+    Bottom = 15,
+    BottomLeft = 16,
+    BottomRight = 17,
+};
+
+// Width of the resizing band along the edges, in logical pixels.
+inline constexpr float kResizeBand = 6.0f;
+
+// The hit of point p (client pixels) in a client area of `size`: an edge within `band` pixels of
+// it, a corner where that edge's band meets the last 2 x band pixels of the next edge (so a
+// corner is easier to catch than a line), else the client. A window that is not resizable, as
+// the full-screen HUD, has no edges.
+Hit resize_hit(Point p, Extent size, std::int32_t band, bool resizable);
+
 }  // namespace vorix::platform::windows::geometry

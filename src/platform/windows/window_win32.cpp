@@ -9,8 +9,10 @@
 //     per frame for Dear ImGui 1.86
 // [x] frame commands: close and cancel close, show/hide, focus, move, inner size, drag, repaint
 // [x] end of the Windows session: the application saves on the UI thread before it is ended
-// [x] minimum inner size at creation, on resize commands and on the user's resizing; sizes and
-//     positions that are no numbers or out of range are not used
+// [x] a borderless window that is not full screen is resized from its edges and corners
+//     (WM_NCHITTEST); size and move commands and a DPI change keep it on its monitor's work area
+// [x] minimum inner size (logical) at creation, on resize commands and on the user's resizing;
+//     sizes and positions that are no numbers or out of range are not used
 // [x] layered-window opacity when click-through sets WS_EX_LAYERED
 // [x] textures registered by name through the running back end
 // [x] logical pixels for Dear ImGui (client size, pointer) at the window's DPI scale; on
@@ -28,6 +30,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "display/enumeration.h"
@@ -138,6 +141,14 @@ SIZE outer_size_for(HWND hwnd, geometry::Extent inner) {
     return {r.right - r.left, r.bottom - r.top};
 }
 
+static_assert(static_cast<int>(geometry::Hit::Client) == HTCLIENT && static_cast<int>(geometry::Hit::Left) == HTLEFT &&
+              static_cast<int>(geometry::Hit::Right) == HTRIGHT && static_cast<int>(geometry::Hit::Top) == HTTOP &&
+              static_cast<int>(geometry::Hit::TopLeft) == HTTOPLEFT &&
+              static_cast<int>(geometry::Hit::TopRight) == HTTOPRIGHT &&
+              static_cast<int>(geometry::Hit::Bottom) == HTBOTTOM &&
+              static_cast<int>(geometry::Hit::BottomLeft) == HTBOTTOMLEFT &&
+              static_cast<int>(geometry::Hit::BottomRight) == HTBOTTOMRIGHT);
+
 class Shell;
 
 class Textures final : public TextureRegistry {
@@ -182,6 +193,7 @@ struct Commands {
     bool focus = false;
     std::optional<Vec2> position;
     std::optional<Vec2> inner_size;
+    std::optional<bool> resizable;
     bool drag = false;
     bool repaint_now = false;
     std::optional<Clock::time_point> repaint_at;
@@ -206,6 +218,7 @@ public:
     void focus() override { commands.focus = true; }
     void set_outer_position(Vec2 position) override { commands.position = position; }
     void set_inner_size(Vec2 size) override { commands.inner_size = size; }
+    void set_resizable(bool resizable) override { commands.resizable = resizable; }
     void start_drag() override { commands.drag = true; }
     void request_repaint() override { commands.repaint_now = true; }
     void request_repaint_after(std::chrono::milliseconds delay) override {
@@ -227,9 +240,7 @@ public:
     Shell(std::string_view app_name, NativeOptions options)
         : class_name_(widen(app_name.empty() ? std::string_view("vorix_window") : app_name)),
           options_(std::move(options)),
-          min_size_(options_.min_inner_size
-                        ? geometry::usable_size(options_.min_inner_size->x, options_.min_inner_size->y, {1, 1}, {1, 1})
-                        : geometry::Extent{1, 1}),
+          resizable_(options_.resizable),
           textures_(backend_raw_) {}
 
     ~Shell() { teardown(); }
@@ -292,9 +303,40 @@ private:
         return {};
     }
 
+    // The minimum inner size in physical pixels at the window's scale.
+    geometry::Extent min_size() const {
+        const Vec2 least = options_.min_inner_size.value_or(Vec2{1.0f, 1.0f});
+        return geometry::usable_size(least.x * scale_, least.y * scale_, {1, 1}, {1, 1});
+    }
+
     // Never below the minimum, never from a number that is no size.
     geometry::Extent usable_inner_size(Vec2 size, geometry::Extent fallback) const {
-        return geometry::usable_size(size.x, size.y, min_size_, fallback);
+        return geometry::usable_size(size.x, size.y, min_size(), fallback);
+    }
+
+    // Moves and sizes the window to `wanted` (outer rectangle). A resizable window stays on the
+    // work area of its monitor, or of the one `wanted` lands on when it moves, by the rule the
+    // start-up placement uses.
+    void set_window_rect(const RECT& wanted, bool moves) {
+        RECT target = wanted;
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        const HMONITOR monitor = moves ? MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)
+                                       : MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
+        if (resizable_ && !IsIconic(hwnd_) && GetMonitorInfoW(monitor, &info)) {
+            const RECT& w = info.rcWork;
+            const geometry::Extent size{wanted.right - wanted.left, wanted.bottom - wanted.top};
+            const SIZE least = outer_size_for(hwnd_, min_size());
+            const geometry::Placement placed = geometry::usable_placement(
+                static_cast<float>(wanted.left), static_cast<float>(wanted.top), static_cast<float>(size.width),
+                static_cast<float>(size.height), {display::enumeration::rect_from_edges({w.left, w.top, w.right, w.bottom})},
+                0, {least.cx, least.cy}, size);
+            if (placed.position)
+                target = {placed.position->x, placed.position->y, placed.position->x + placed.size.width,
+                          placed.position->y + placed.size.height};
+        }
+        SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     std::string create_window(bool no_redirection) {
@@ -318,6 +360,13 @@ private:
         if (!hwnd_) return "the window could not be created: " + util::error_number_text(GetLastError());
         destroyed_ = false;
         scale_ = window_dpi_scale(hwnd_);
+        // The minimum is logical: at a scale above 1 it is only known now.
+        if (const geometry::Extent least = usable_inner_size(Vec2{static_cast<float>(inner.width),
+                                                                   static_cast<float>(inner.height)}, inner);
+            least != inner) {
+            const SIZE outer = outer_size_for(hwnd_, least);
+            SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         if (icon_) {
             SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
             SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -483,18 +532,22 @@ private:
             if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
             SetForegroundWindow(hwnd_);
         }
-        if (c.position) {
-            if (const auto p = geometry::usable_position(c.position->x, c.position->y))
-                SetWindowPos(hwnd_, nullptr, p->x, p->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if (c.inner_size) {
-            // A size that is no size keeps the current one.
-            RECT client{};
-            GetClientRect(hwnd_, &client);
-            const geometry::Extent inner =
-                usable_inner_size(*c.inner_size, {client.right - client.left, client.bottom - client.top});
-            const SIZE outer = outer_size_for(hwnd_, inner);
-            SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.resizable) resizable_ = *c.resizable;
+        const auto position = c.position ? geometry::usable_position(c.position->x, c.position->y) : std::nullopt;
+        if (position || c.inner_size) {
+            RECT outer{};
+            GetWindowRect(hwnd_, &outer);
+            POINT at{outer.left, outer.top};
+            if (position) at = {position->x, position->y};
+            SIZE size{outer.right - outer.left, outer.bottom - outer.top};
+            if (c.inner_size) {
+                // A size that is no size keeps the current one.
+                RECT client{};
+                GetClientRect(hwnd_, &client);
+                size = outer_size_for(hwnd_, usable_inner_size(*c.inner_size, {client.right - client.left,
+                                                                                client.bottom - client.top}));
+            }
+            set_window_rect({at.x, at.y, at.x + size.cx, at.y + size.cy}, position.has_value());
         }
         if (c.drag && (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000)) {
             // The system's move loop runs until the button is released and swallows the release,
@@ -553,7 +606,7 @@ private:
 
     std::wstring class_name_;
     NativeOptions options_;
-    geometry::Extent min_size_;
+    bool resizable_;  // edges resize the window; commands keep it on its work area
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
     float scale_ = 1.0f;        // the window's DPI / 96
@@ -632,9 +685,21 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_NCHITTEST:
+            // A borderless window has no frame for the system to resize it by: its edges act as one.
+            if (!options_.decorations) {
+                POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                ScreenToClient(hwnd_, &p);
+                RECT client{};
+                GetClientRect(hwnd_, &client);
+                const auto band = static_cast<std::int32_t>(std::lround(geometry::kResizeBand * scale_));
+                return static_cast<LRESULT>(geometry::resize_hit({p.x, p.y}, {client.right, client.bottom}, band,
+                                                                 resizable_));
+            }
+            break;
         case WM_GETMINMAXINFO:
             if (options_.min_inner_size) {
-                const SIZE outer = outer_size_for(hwnd_, min_size_);
+                const SIZE outer = outer_size_for(hwnd_, min_size());
                 auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
                 info->ptMinTrackSize.x = outer.cx;
                 info->ptMinTrackSize.y = outer.cy;
@@ -646,9 +711,7 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
             // A window over its whole monitor stays there; another one takes the rectangle
             // Windows suggests, so it keeps its logical size on the new monitor.
             if (!covers_its_monitor(hwnd_)) {
-                const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-                SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                set_window_rect(*reinterpret_cast<const RECT*>(lparam), true);
             }
             pacer_.note_input();
             return 0;

@@ -92,7 +92,7 @@ void apply_title_bar_clicks(app::AppState& state, const TitleBarClicks& clicks) 
             // The compact size is the HUD's (logical); the saved size is the window's own.
             const float s = frame->dpi_scale();
             frame->set_inner_size(was_compact ? platform::windows::Vec2{w.width, w.height}
-                                              : platform::windows::Vec2{300.0f * s, 140.0f * s});
+                                              : platform::windows::Vec2{kCompactWidth * s, kCompactHeight * s});
         }
     }
     if (clicks.top) {

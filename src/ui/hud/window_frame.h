@@ -14,6 +14,9 @@ namespace vorix::ui::hud {
 
 inline constexpr float kTitleBarHeight = 32.0f;
 inline constexpr float kTitleBarButtonRoom = 120.0f;
+// The compact HUD's window, in logical pixels.
+inline constexpr float kCompactWidth = 300.0f;
+inline constexpr float kCompactHeight = 140.0f;
 
 void draw_hud_window_frame(app::AppState& state, float opacity);
 // The HUD inside the current area.

@@ -102,3 +102,31 @@ TEST(WindowGeometry, ResizeCommandsAndMoves) {
     EXPECT_EQ(usable_position(32768.0f, 0.0f), std::nullopt);
     EXPECT_EQ(usable_position(0.0f, kNaN), std::nullopt);
 }
+
+// A borderless window's edges: a band of 9 pixels (6 logical at 150 %) on a 400 x 300 client,
+// corners reaching 18 pixels along each edge; nothing but the client when full screen.
+TEST(WindowGeometry, ResizeHitTable) {
+    constexpr Extent kClient{400, 300};
+    struct Case {
+        Point p;
+        Hit want;
+    };
+    const Case cases[] = {
+        {{200, 150}, Hit::Client},     {{9, 150}, Hit::Client},        {{200, 290}, Hit::Client},
+        {{0, 150}, Hit::Left},         {{8, 150}, Hit::Left},          {{399, 150}, Hit::Right},
+        {{391, 150}, Hit::Right},      {{200, 0}, Hit::Top},           {{200, 299}, Hit::Bottom},
+        {{0, 0}, Hit::TopLeft},        {{399, 0}, Hit::TopRight},      {{0, 299}, Hit::BottomLeft},
+        {{399, 299}, Hit::BottomRight},
+        // A corner is wider than the band: the last 18 pixels of the neighbouring edge.
+        {{382, 295}, Hit::BottomRight}, {{395, 282}, Hit::BottomRight}, {{381, 295}, Hit::Bottom},
+        {{395, 281}, Hit::Right},      {{17, 2}, Hit::TopLeft},        {{18, 2}, Hit::Top},
+        // Outside the client: no edge.
+        {{-1, 150}, Hit::Client},      {{400, 150}, Hit::Client},      {{200, 300}, Hit::Client},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p.x << "," << c.p.y);
+        EXPECT_EQ(resize_hit(c.p, kClient, 9, true), c.want);
+        EXPECT_EQ(resize_hit(c.p, kClient, 9, false), Hit::Client);
+    }
+    EXPECT_EQ(static_cast<int>(Hit::BottomRight), 17);  // HTBOTTOMRIGHT
+}

@@ -465,6 +465,98 @@ TEST(WindowShell, SizesBelowTheMinimumAndUnusableNumbersAreNotApplied) {
     EXPECT_EQ(after.top, before.top);
 }
 
+// A borderless window answers the system's hit test with its edges while it is not full screen,
+// so a drag there runs the system's size loop; the minimum that loop and the commands keep is
+// logical: 260 x 140 at 150 % is 390 x 210.
+TEST(WindowShell, EdgesResizeAWindowThatIsNotFullScreenDownToALogicalMinimum) {
+    NativeOptions options = small_window();
+    options.min_inner_size = Vec2{260.0f, 140.0f};
+    LRESULT corner = 0, inside = 0, corner_when_full = 0;
+    MINMAXINFO limits{};
+    RECT client{};
+    const Outcome outcome = run_scripted(options, [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        const LPARAM bottom_right = MAKELPARAM(r.right - 2, r.bottom - 2);
+        switch (n) {
+            case 1: {
+                corner = SendMessageW(hwnd, WM_NCHITTEST, 0, bottom_right);
+                inside = SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+                RECT same = r;
+                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&same));
+                frame.set_inner_size({10.0f, 10.0f});
+                break;
+            }
+            case 2:
+                GetClientRect(hwnd, &client);
+                SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+                frame.set_resizable(false);
+                break;
+            case 3:
+                corner_when_full = SendMessageW(hwnd, WM_NCHITTEST, 0, bottom_right);
+                frame.close();
+                break;
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_EQ(corner, HTBOTTOMRIGHT);
+    EXPECT_EQ(inside, HTCLIENT);
+    EXPECT_EQ(client.right, 390);
+    EXPECT_EQ(client.bottom, 210);
+    EXPECT_EQ(limits.ptMinTrackSize.x, 390);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 210);
+    EXPECT_EQ(corner_when_full, HTCLIENT);
+}
+
+// "Full" after a drag to the corner, and the rectangle a DPI change suggests, keep the window on
+// its work area, moved as little as needed; the full-screen HUD takes its monitor as given.
+TEST(WindowShell, SizeCommandsAndADpiChangeKeepTheWindowOnItsWorkArea) {
+    RECT work{}, monitor{}, grown{}, rescaled{}, full{};
+    const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
+        HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+        switch (n) {
+            case 1: {
+                MONITORINFO info{};
+                info.cbSize = sizeof(info);
+                GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+                work = info.rcWork;
+                monitor = info.rcMonitor;
+                // Where a drag to the work area's bottom-right corner leaves the window.
+                SetWindowPos(hwnd, nullptr, work.right - 320, work.bottom - 200, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                frame.set_inner_size({800.0f, 600.0f});
+                break;
+            }
+            case 2: {
+                GetWindowRect(hwnd, &grown);
+                RECT suggested{work.right - 100, work.bottom - 100, work.right + 380, work.bottom + 200};
+                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+                GetWindowRect(hwnd, &rescaled);
+                frame.set_resizable(false);
+                frame.set_outer_position({static_cast<float>(monitor.left), static_cast<float>(monitor.top)});
+                frame.set_inner_size({static_cast<float>(monitor.right - monitor.left),
+                                      static_cast<float>(monitor.bottom - monitor.top)});
+                break;
+            }
+            case 3:
+                GetWindowRect(hwnd, &full);
+                frame.close();
+                break;
+        }
+        frame.request_repaint();
+    });
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    const auto text = [](const RECT& r) { return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                                                 std::to_string(r.right) + "," + std::to_string(r.bottom); };
+    const RECT want_grown{work.right - 800, work.bottom - 600, work.right, work.bottom};
+    const RECT want_rescaled{work.right - 480, work.bottom - 300, work.right, work.bottom};
+    EXPECT_EQ(text(grown), text(want_grown));
+    EXPECT_EQ(text(rescaled), text(want_rescaled));
+    EXPECT_EQ(text(full), text(monitor));
+}
+
 TEST(WindowShell, ALayeredWindowStaysVisible) {
     // Click-through adds WS_EX_LAYERED from outside the shell; unset layering would hide the window.
     BYTE alpha = 0;
