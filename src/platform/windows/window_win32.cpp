@@ -316,14 +316,14 @@ private:
 
     // Moves and sizes the window to `wanted` (outer rectangle). A resizable window stays on the
     // work area of its monitor, or of the one `wanted` lands on when it moves, by the rule the
-    // start-up placement uses.
+    // start-up placement uses; a window placed exactly over its whole monitor stays there.
     void set_window_rect(const RECT& wanted, bool moves) {
         RECT target = wanted;
         MONITORINFO info{};
         info.cbSize = sizeof(info);
         const HMONITOR monitor = moves ? MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)
                                        : MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
-        if (resizable_ && !IsIconic(hwnd_) && GetMonitorInfoW(monitor, &info)) {
+        if (resizable_ && !IsIconic(hwnd_) && GetMonitorInfoW(monitor, &info) && !EqualRect(&wanted, &info.rcMonitor)) {
             const RECT& w = info.rcWork;
             const geometry::Extent size{wanted.right - wanted.left, wanted.bottom - wanted.top};
             const SIZE least = outer_size_for(hwnd_, min_size());
