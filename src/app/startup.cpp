@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app.h"
 #include "app/smart_results.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ void place_window(config::WindowSettings& window, platform::windows::NativeOptio
     for (const MonitorInfo& m : monitors)
         areas.push_back(m.work_rect.width > 0 && m.work_rect.height > 0 ? m.work_rect : m.rect);
     // The system puts a window without a position on the primary monitor.
-    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
+    const auto primary =
+        std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
     const config::WindowSettings defaults;
     const geometry::Placement placed = geometry::usable_placement(
         window.x, window.y, window.width, window.height, areas,
@@ -112,6 +114,15 @@ std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo
         if (index == monitors.size()) return monitors.size() - 1;
     }
     return std::nullopt;
+}
+
+float expected_first_draw_scale(const WidgetConfig& config, const std::vector<MonitorInfo>& monitors) {
+    // The monitor build_app_state selects; a window on none of them lands on the primary one.
+    const auto resolved = resolve_saved_monitor(monitors, config.window);
+    const auto primary =
+        std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
+    return first_draw_scale(config, resolved ? &monitors[static_cast<std::size_t>(*resolved)] : nullptr,
+                            primary == monitors.end() ? 1.0f : primary->scale);
 }
 
 std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
@@ -161,7 +172,6 @@ int run_main(StartupServices& s) {
         return 0;
     }
 
-    if (s.start_font_bake) s.start_font_bake();
     auto adapters = s.log_adapters();
     config::persistence::ConfigStore store = s.make_config_store();
     WidgetConfig config = store.load_config();
@@ -202,6 +212,7 @@ int run_main(StartupServices& s) {
     platform::windows::NativeOptions options = build_native_options(config.window, s.renderer_options());
     std::vector<MonitorInfo> monitors = s.enumerate_monitors();
     place_window(config.window, options, monitors);
+    if (s.start_font_bake) s.start_font_bake(expected_first_draw_scale(config, monitors));
     std::vector<sensors::disk::DriveInfo> drives = s.collect_drives();
     const Instant now = s.now();
     AppState state = build_app_state(std::move(config), std::move(store), std::move(monitors), std::move(drives), now);
