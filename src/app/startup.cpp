@@ -77,8 +77,7 @@ void place_window(config::WindowSettings& window, platform::windows::NativeOptio
     for (const MonitorInfo& m : monitors)
         areas.push_back(m.work_rect.width > 0 && m.work_rect.height > 0 ? m.work_rect : m.rect);
     // The system puts a window without a position on the primary monitor.
-    const auto primary =
-        std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
     const config::WindowSettings defaults;
     const geometry::Placement placed = geometry::usable_placement(
         window.x, window.y, window.width, window.height, areas,

@@ -455,7 +455,10 @@ private:
         const bool close_requested = close_pending_;
         close_pending_ = false;
 
-        if (const float draw = usable_scale(app_->draw_scale(placement_of(hwnd_, scale_))); draw != fonts_scale_) {
+        // A minimized window is off its monitor for the time being: it keeps its scale.
+        const float draw =
+            IsIconic(hwnd_) ? fonts_scale_ : usable_scale(app_->draw_scale(placement_of(hwnd_, scale_)));
+        if (draw != fonts_scale_) {
             // Once per change, between frames: the atlas cannot change inside one.
             fonts_scale_ = draw;
             app_->scale_changed(draw);

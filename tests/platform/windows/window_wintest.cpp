@@ -440,13 +440,15 @@ TEST(WindowShell, ADpiChangeRescalesTheFrameAndItsPointer) {
 
 // The application picks the scale drawn at from where the window is: the shell asks before every
 // frame with the monitor's scale and width and whether the window covers it, bakes once per
-// change and draws at the scale picked. The scale the creator baked for is not baked again.
+// change and draws at the scale picked. The scale the creator baked for is not baked again, and
+// a minimized window, off its monitor for the time, keeps its scale.
 TEST(WindowShell, TheScaleTheApplicationPicksIsDrawnAtAndBakedForOncePerChange) {
     ScaleScript scales;
     scales.pick = [](const WindowPlacement& p) { return p.covers_monitor ? 2.0f : 1.25f; };
     RECT monitor{};
     float dpi_scale = 0.0f, framebuffer_scale = 0.0f;
     ScreenRect screen;
+    bool minimized = false;
     const Outcome outcome = run_scripted(
         small_window(),
         [&](FrameContext& frame, int n) {
@@ -462,6 +464,11 @@ TEST(WindowShell, TheScaleTheApplicationPicksIsDrawnAtAndBakedForOncePerChange) 
                 dpi_scale = frame.dpi_scale();
                 framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.x;
                 screen = frame.screen_rect();
+                ShowWindow(hwnd, SW_MINIMIZE);
+            } else if (n == 4) {
+                minimized = IsIconic(hwnd) != FALSE;
+                ShowWindow(hwnd, SW_RESTORE);
+            } else if (n == 5) {
                 frame.close();
             }
             frame.request_repaint();
@@ -469,6 +476,7 @@ TEST(WindowShell, TheScaleTheApplicationPicksIsDrawnAtAndBakedForOncePerChange) 
         10s, [](CreationContext& creation) { creation.fonts_scale = 1.25f; }, &scales);
     ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
     EXPECT_FALSE(outcome.watchdog_fired);
+    EXPECT_TRUE(minimized);
     EXPECT_EQ(scales.changes, std::vector<float>{2.0f});
     ASSERT_GE(scales.asked.size(), 2u);
     EXPECT_FALSE(scales.asked[0].covers_monitor);
