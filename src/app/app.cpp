@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/hud/hud.h"
 #include "util/log.h"
 
 namespace vorix::app {
@@ -16,6 +17,20 @@ std::chrono::milliseconds next_frame_delay(bool hidden_to_tray, std::uint64_t cl
     if (hidden_to_tray) return kHiddenFrameDelay;
     const auto clock = std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(clock_ms, 86400000)));
     return std::max(clock, kMinFrameDelay);
+}
+
+const display::enumeration::MonitorInfo* monitor_covered_at_start(const AppState& state) {
+    const auto& index = state.config.window.selected_monitor_index;
+    // A compact window opens small on its monitor instead.
+    if (state.show_setup || !index || *index >= state.monitors.size() || state.config.window.compact_window())
+        return nullptr;
+    return &state.monitors[static_cast<std::size_t>(*index)];
+}
+
+float first_draw_scale(const config::WidgetConfig& config, const display::enumeration::MonitorInfo* covered,
+                       float window_monitor_scale) {
+    if (!covered) return window_monitor_scale;
+    return ui::hud::hud_draw_scale(config, {covered->scale, static_cast<float>(covered->rect.width), true});
 }
 
 sensors::manager::CollectorIntervals collector_intervals(const config::WidgetConfig& config) {
@@ -66,6 +81,14 @@ void App::update(FrameContext& frame) {
         state_.last_save = now;
     }
     frame.request_repaint_after(next_frame_delay(state_.hidden_to_tray, state_.config.refresh_intervals.clock_ms));
+}
+
+float App::draw_scale(const platform::windows::WindowPlacement& placement) {
+    // Until the first frame has put the window over its monitor: the scale it will have there,
+    // which the fonts were baked for at start.
+    if (!state_.first_frame_done)
+        return first_draw_scale(state_.config, monitor_covered_at_start(state_), placement.monitor_scale);
+    return ui::hud::hud_draw_scale(state_.config, placement);
 }
 
 void App::scale_changed(float scale) {
@@ -174,9 +197,8 @@ void App::first_frame(FrameContext& frame) {
                 w.click_through = false;
             }
         }
-        const auto& index = w.selected_monitor_index;
-        if (!state_.show_setup && index && *index < state_.monitors.size() && !w.compact_window()) {
-            const auto& rect = state_.monitors[static_cast<std::size_t>(*index)].rect;
+        if (const auto* covered = monitor_covered_at_start(state_)) {
+            const auto& rect = covered->rect;
             layer().set_borderless_fullscreen(hwnd, rect, w.always_on_top);
             frame.set_outer_position({static_cast<float>(rect.x), static_cast<float>(rect.y)});
             frame.set_inner_size({static_cast<float>(rect.width), static_cast<float>(rect.height)});
@@ -244,7 +266,11 @@ void App::apply_confirmed_setup(FrameContext& frame) {
 }
 
 std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, AppState state, AppFactory factory) {
-    if (factory.services.install_fonts) factory.services.install_fonts(ctx.imgui_context, ctx.dpi_scale);
+    if (factory.services.install_fonts) {
+        const float scale = first_draw_scale(state.config, monitor_covered_at_start(state), ctx.dpi_scale);
+        factory.services.install_fonts(ctx.imgui_context, scale);
+        ctx.fonts_scale = scale;
+    }
     const auto intervals = collector_intervals(state.config);
     auto collector = factory.start_collector(state.config.ping_target, intervals);
     auto tray = factory.start_tray();

@@ -41,6 +41,14 @@ struct AppServices {
     ExcludedDrive is_excluded_drive = sensors::disk::is_excluded_drive_letter;
 };
 
+// The monitor the first frame puts the window over: the selected one, unless the setup screen
+// comes first. Null when there is none.
+const display::enumeration::MonitorInfo* monitor_covered_at_start(const AppState& state);
+// The draw scale of the first frame, for a window made on a monitor of `window_monitor_scale`:
+// the HUD's over the monitor it is to cover (`covered`), else that monitor's scale.
+float first_draw_scale(const config::WidgetConfig& config, const display::enumeration::MonitorInfo* covered,
+                       float window_monitor_scale);
+
 // The window's opacity for drawing: the stored value bounded to 0.1..1.0.
 float frame_opacity(float stored);
 // The delay before the next frame: 200 ms while hidden, else the clock interval, at least 50 ms.
@@ -57,6 +65,8 @@ public:
     void update(platform::windows::FrameContext& frame) override;
     // Saves the configuration as the quit does; the rest keeps running in case the session goes on.
     void end_session() override;
+    // The HUD's (ui::hud::hud_draw_scale); before the first frame, the one of first_draw_scale.
+    float draw_scale(const platform::windows::WindowPlacement& placement) override;
     void scale_changed(float scale) override;
 
     AppState& state() { return state_; }
@@ -97,7 +107,8 @@ struct AppFactory {
 // at least five minutes.
 sensors::manager::CollectorIntervals collector_intervals(const config::WidgetConfig& config);
 
-// Fonts (services.install_fonts, for the creation's scale), the collector thread, the tray thread (waited for), then the App over the state.
+// Fonts (services.install_fonts, for the first frame's draw scale, which goes to the creation's
+// fonts_scale), the collector thread, the tray thread (waited for), then the App over the state.
 std::unique_ptr<App> create_app_with(platform::windows::CreationContext& ctx, AppState state, AppFactory factory);
 
 #if defined(_WIN32)

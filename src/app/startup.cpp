@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app.h"
 #include "app/smart_results.h"
 #include "ui/hud/window_frame.h"
 
@@ -138,6 +139,15 @@ std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<MonitorInfo
     return std::nullopt;
 }
 
+float expected_first_draw_scale(const WidgetConfig& config, const std::vector<MonitorInfo>& monitors) {
+    // The monitor build_app_state selects; a window on none of them lands on the primary one.
+    const auto resolved = resolve_saved_monitor(monitors, config.window);
+    const auto primary =
+        std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.is_primary; });
+    return first_draw_scale(config, resolved ? &monitors[static_cast<std::size_t>(*resolved)] : nullptr,
+                            primary == monitors.end() ? 1.0f : primary->scale);
+}
+
 std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
     const std::vector<sensors::disk::DriveInfo>& drives) {
     std::map<sensors::disk::DriveLetter, DriveReading> readings;
@@ -185,7 +195,6 @@ int run_main(StartupServices& s) {
         return 0;
     }
 
-    if (s.start_font_bake) s.start_font_bake();
     auto adapters = s.log_adapters();
     config::persistence::ConfigStore store = s.make_config_store();
     WidgetConfig config = store.load_config();
@@ -226,6 +235,7 @@ int run_main(StartupServices& s) {
     platform::windows::NativeOptions options = build_native_options(config.window, s.renderer_options());
     std::vector<MonitorInfo> monitors = s.enumerate_monitors();
     place_window(config.window, options, monitors);
+    if (s.start_font_bake) s.start_font_bake(expected_first_draw_scale(config, monitors));
     std::vector<sensors::disk::DriveInfo> drives = s.collect_drives();
     const Instant now = s.now();
     AppState state = build_app_state(std::move(config), std::move(store), std::move(monitors), std::move(drives), now);

@@ -58,6 +58,11 @@ void place_window(config::WindowSettings& window, platform::windows::NativeOptio
 std::optional<std::uint64_t> resolve_saved_monitor(const std::vector<display::enumeration::MonitorInfo>& monitors,
                                                    const config::WindowSettings& window);
 
+// The scale the first frame will be drawn at (first_draw_scale), from the configuration and the
+// monitors as they are before the application state exists.
+float expected_first_draw_scale(const config::WidgetConfig& config,
+                                const std::vector<display::enumeration::MonitorInfo>& monitors);
+
 // Per drive letter (upper case) the health and temperature of the drive list; later drives of
 // the same letter win, mount points that do not start with a letter and ':' are skipped.
 std::map<sensors::disk::DriveLetter, DriveReading> seed_drive_readings(
@@ -72,9 +77,10 @@ struct StartupServices {
     std::function<bool()> install_logger;
     std::function<std::vector<std::string>()> args;  // without the program name
     std::function<platform::windows::single_instance::AcquireResult(bool elevated_restart)> acquire_instance;
-    // The fonts are read and baked on a worker while the steps below run; the bake is waited
-    // for before the toolkit creates its context, and installed by the application creator.
-    std::function<void()> start_font_bake;
+    // The fonts are read and baked on a worker, for the scale the first frame will be drawn at,
+    // while the drives are collected; the bake is waited for before the toolkit creates its
+    // context, and installed by the application creator.
+    std::function<void(float scale)> start_font_bake;
     std::function<void()> finish_font_bake;
     std::function<std::vector<renderer::adapter::AdapterInfo>()> log_adapters;
     std::function<config::persistence::ConfigStore()> make_config_store;

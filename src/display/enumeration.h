@@ -73,9 +73,6 @@ std::vector<MonitorInfo> enumerate_monitors();
 // rectangles and DPI are the real ones. Call before any window exists. False when the system
 // refused, as it does once the awareness has been set.
 bool enable_per_monitor_dpi_awareness();
-// The primary monitor's effective DPI / 96, 1 when it cannot be read. Real only once the
-// awareness above is set.
-float primary_monitor_scale();
 #endif
 
 }  // namespace vorix::display::enumeration

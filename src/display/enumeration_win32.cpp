@@ -74,11 +74,4 @@ bool enable_per_monitor_dpi_awareness() {
     return SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) != FALSE;
 }
 
-float primary_monitor_scale() {
-    HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    UINT dpi_x = 96, dpi_y = 96;
-    if (!primary || FAILED(GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) || dpi_x == 0) return 1.0f;
-    return static_cast<float>(dpi_x) / 96.0f;
-}
-
 }  // namespace vorix::display::enumeration

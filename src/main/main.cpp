@@ -40,12 +40,7 @@ int main() {
     s.acquire_instance = [](bool elevated_restart) {
         return platform::windows::single_instance::SingleInstanceGuard::acquire(elevated_restart);
     };
-    s.start_font_bake = [] {
-        // Baked for the primary monitor's scale, which the window most often has; a window
-        // on another scale bakes again.
-        display::enumeration::enable_per_monitor_dpi_awareness();
-        ui::font::start_font_preparation(display::enumeration::primary_monitor_scale());
-    };
+    s.start_font_bake = [](float scale) { ui::font::start_font_preparation(scale); };
     s.finish_font_bake = [] { ui::font::finish_font_preparation(); };
     s.log_adapters = [] { return renderer::adapter::log_dxgi_adapters(); };
     s.make_config_store = [elevated, redirection_trust] {

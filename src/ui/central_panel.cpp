@@ -1,6 +1,7 @@
 #include "ui/central_panel.h"
 
 #include "ui/frame_context.h"
+#include "ui/hud/layout_rules.h"
 #include "ui/hud/window_frame.h"
 #include "ui/setup/setup_screen.h"
 #include "ui/toolkit/layout.h"
@@ -10,10 +11,6 @@
 namespace vorix::ui {
 
 namespace tk = toolkit;
-
-namespace {
-constexpr float kFullscreenInset = 16.0f;
-}
 
 bool draw_central_panel(app::AppState& state, float opacity, platform::windows::FrameContext& frame) {
     if (state.hidden_to_tray) return false;
@@ -27,8 +24,9 @@ bool draw_central_panel(app::AppState& state, float opacity, platform::windows::
     }
     if (state.config.window.fullscreen) {
         const tk::Rect content = tk::screen_rect();
-        tk::ChildAt area("##hud_content", tk::Rect{ImVec2(content.min.x + kFullscreenInset, content.min.y + kFullscreenInset),
-                                                  ImVec2(content.max.x - kFullscreenInset, content.max.y - kFullscreenInset)});
+        const float inset = hud::kFullscreenInset;
+        tk::ChildAt area("##hud_content", tk::Rect{ImVec2(content.min.x + inset, content.min.y + inset),
+                                                  ImVec2(content.max.x - inset, content.max.y - inset)});
         hud::hud_content_closure(state, opacity);
     } else {
         hud::draw_hud_window_frame(state, opacity);

@@ -264,6 +264,17 @@ void write_notes(const std::vector<LogNote>& notes) {
     for (const LogNote& n : notes)
         if (log::enabled(n.level, kLogTarget)) log::write(n.level, kLogTarget, n.message);
 }
+
+// Every bake leaves one such line, so the bakes of a run can be counted.
+LogNote bake_note(float scale) {
+    return {log::Level::Info, fmt::format("Fonts baked for display scale {:.2f}", scale)};
+}
+
+bool is_file_of(const FontDefinitions& definitions, const void* data) {
+    for (const auto& [name, bytes] : definitions.font_data)
+        if (data == bytes.data()) return true;
+    return false;
+}
 }  // namespace
 
 FontDefinitions build_font_definitions(const FileReader& read) {
@@ -285,8 +296,10 @@ PreparedFonts prepare_fonts(const FileReader& read, float scale) {
     // As tall as the glyphs need: the renderers take any height, and the texture is RGBA.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     out.fonts = bake_fonts(atlas, in, out.scale);
-    // The atlas must never free the files: they are ours, and go now.
+    // The atlas must never free the files: they are ours, and go now. The built-in font's
+    // buffers are the atlas's own, and go with its input data.
     for (ImFontConfig& cfg : atlas.ConfigData) {
+        if (!is_file_of(in.definitions, cfg.FontData)) continue;
         cfg.FontData = nullptr;
         cfg.FontDataOwnedByAtlas = false;
     }
@@ -295,6 +308,7 @@ PreparedFonts prepare_fonts(const FileReader& read, float scale) {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    out.notes.push_back(bake_note(out.scale));
     return out;
 }
 
@@ -353,22 +367,21 @@ void configure_fonts(ImGuiContext* ctx, float scale) {
     if (prepared_in_advance()) {
         PreparedFonts fonts = std::move(*prepared_in_advance());
         prepared_in_advance().reset();
-        // Baked for the scale the window was expected to have; another one is baked again,
-        // and the notes of the files read stay with the fonts installed.
+        // Baked for the scale the window was expected to be drawn at; another one is baked
+        // again, and the notes of the files read and of the first bake go with it.
         if (fonts.scale == scale) {
             install_fonts(ctx, std::move(fonts));
             return;
         }
         PreparedFonts again = prepare_fonts(read_whole_file, scale);
+        fonts.notes.push_back(again.notes.back());
         again.notes = std::move(fonts.notes);
         install_fonts(ctx, std::move(again));
         return;
     }
     PreparedFonts fonts = prepare_fonts(read_whole_file, scale);
-    if (!installed().fonts.empty()) {
-        // Baked again for a window on another monitor: the files were reported at start.
-        fonts.notes = {{log::Level::Info, fmt::format("Fonts baked for display scale {:.2f}", fonts.scale)}};
-    }
+    // Baked again for another scale: the files were reported at start.
+    if (!installed().fonts.empty()) fonts.notes = {fonts.notes.back()};
     install_fonts(ctx, std::move(fonts));
 }
 

@@ -8,9 +8,10 @@
 // characters of a Japanese Windows, Latin Extended, Greek and Cyrillic. Those are baked once, at
 // one size, and every role that shows system text draws them from there, scaled to its size.
 //
-// Sizes are logical pixels; a bake is made for one display scale (the window's DPI / 96), each
-// font at its size times the scale, so text drawn at its logical size on a framebuffer of that
-// scale maps one texel to one pixel. A window moved to a monitor of another scale bakes again.
+// Sizes are logical pixels; a bake is made for one display scale (the scale the window is drawn
+// at), each font at its size times the scale, so text drawn at its logical size on a framebuffer
+// of that scale maps one texel to one pixel. A change of that scale bakes again; every bake
+// logs one line with its scale, and a new atlas frees all of the one before.
 //
 // The bake needs no GUI context, so it can run on a worker thread while start-up does other
 // things (prepare_fonts / start_font_preparation); installing the result (install_fonts) is the
@@ -126,7 +127,7 @@ PreparedFonts prepare_fonts(const FileReader& read, float scale = 1.0f);
 void install_fonts(ImGuiContext* ctx, PreparedFonts prepared);
 
 // Starts prepare_fonts over the system font files on a worker thread, for the scale the window
-// is expected to have.
+// is expected to be drawn at.
 void start_font_preparation(float scale);
 // Waits for the worker started above (nothing when none was started); configure_fonts then
 // installs its result. Call before any GUI context exists.

@@ -543,6 +543,7 @@ TEST(AppCreation, FontsAtTheWindowScaleThenCollectorThenTrayWithTheConfiguredInt
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"fonts", "collector", "tray"}));
     // Baked for the window's scale, and again for a new one.
+    EXPECT_EQ(ctx.fonts_scale, 1.5f);
     app->scale_changed(1.25f);
     EXPECT_EQ(font_scales, (std::vector<float>{1.5f, 1.25f}));
     EXPECT_EQ(ping, "127.0.0.1");
@@ -551,6 +552,59 @@ TEST(AppCreation, FontsAtTheWindowScaleThenCollectorThenTrayWithTheConfiguredInt
     EXPECT_EQ(intervals.network_ms, 900u);
     EXPECT_EQ(intervals.disk_ms, 300000u);
     EXPECT_EQ(intervals.process_ms, 1100u);
+}
+
+// A HUD over a 1920 x 1080 monitor at 125 or 150 % fits its wide layout only below the monitor's
+// scale: it is drawn at 111 DPI, from before the first frame (the window is not over the monitor
+// yet) on. A window smaller than its monitor and compact mode keep the monitor's scale.
+TEST(AppScale, TheHudOverItsMonitorIsDrawnAtTheScaleItsWideLayoutFits) {
+    using platform::windows::WindowPlacement;
+    auto monitors = two_monitors();
+    monitors[0].scale = 1.5f;
+    AppRig rig(on_monitor(0), monitors);
+    const float fit = 111.0f / 96.0f;
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.0f, 2560.0f, false}), fit);  // made on the other monitor
+    rig.frame_once();
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.5f, 1920.0f, true}), fit);
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.25f, 1920.0f, true}), fit);
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.5f, 1920.0f, false}), 1.5f);
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.5f, 2880.0f, true}), 1.5f);
+    rig.state().config.window.compact_mode = true;
+    EXPECT_EQ(rig.app->draw_scale(WindowPlacement{1.5f, 1920.0f, true}), 1.5f);
+
+    // Until a monitor is chosen the window covers none: the scale of the one it is on.
+    AppRig setup({}, monitors);
+    EXPECT_EQ(setup.app->draw_scale(WindowPlacement{1.25f, 1920.0f, false}), 1.25f);
+}
+
+TEST(AppCreation, FontsForTheScaleOfTheFirstFrame) {
+    auto monitors = two_monitors();
+    monitors[0].scale = 1.5f;
+    vorix::testing::TempConfigDir dir;
+    AppState state{.config = on_monitor(0), .config_store = dir.store()};
+    state.config.ping_target = "127.0.0.1";
+    state.monitors = monitors;
+    FakeWindowLayer layer;
+    AppFactory f;
+    std::vector<float> font_scales;
+    f.services.install_fonts = [&](ImGuiContext*, float scale) { font_scales.push_back(scale); };
+    f.services.window_layer = &layer;
+    f.start_collector = [](std::string, sensors::manager::CollectorIntervals) {
+        auto [tx, rx] = util::make_channel<sensors::SensorSnapshot>();
+        return sensors::manager::SensorCollectorHandle(std::move(rx), std::make_shared<std::atomic<bool>>(true));
+    };
+    f.start_tray = [] {
+        auto [tx, rx] = util::make_channel<TrayCommand>();
+        return platform::windows::tray::TrayHandle(std::move(rx),
+                                                   std::make_shared<platform::windows::tray::TrayShared>(),
+                                                   std::nullopt, nullptr);
+    };
+    platform::windows::CreationContext ctx;
+    ctx.dpi_scale = 1.0f;  // made on the other monitor
+    auto app = create_app_with(ctx, std::move(state), std::move(f));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(font_scales, std::vector<float>{111.0f / 96.0f});
+    EXPECT_EQ(ctx.fonts_scale, 111.0f / 96.0f);
 }
 
 // ------------------------------------------------------------------ SMART schedule and results

@@ -174,6 +174,7 @@ struct StartupRig {
     std::optional<AppState> created_with;
     std::optional<platform::windows::NativeOptions> run_options;
     bool guard_closed = false;
+    std::vector<float> font_bake_scales;
     // The requests that reach the SMART probe thread.
     vorix::util::Receiver<sensors::disk::probe::SmartProbeRequest> probe_requests;
 
@@ -189,7 +190,7 @@ struct StartupRig {
             if (acquired) r.guard.emplace(si::NativeHandle{7}, [this](si::NativeHandle) { guard_closed = true; });
             return r;
         };
-        s.start_font_bake = [] {};
+        s.start_font_bake = [this](float scale) { font_bake_scales.push_back(scale); };
         s.finish_font_bake = [] {};
         s.log_adapters = [] { return std::vector<renderer::adapter::AdapterInfo>{}; };
         s.make_config_store = [this] {
@@ -555,11 +556,12 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
     const std::string no_driver =
         "INFO Temperature graphs enabled. This build carries no CPU temperature driver: showing the GPU temperatures "
         "without an elevation restart.";
-    // The font bake runs from the instance check to the toolkit's start, alongside the rest.
-    const std::vector<std::string> head = {starting,          "args",         "acquire_instance",
-                                           "start_font_bake", "log_adapters", "load_config"};
-    const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "collect_drives", "now",
-                                           "start_smart_probe", "finish_font_bake", "run", "create_app"};
+    // The font bake runs from the moment the monitors are known to the toolkit's start,
+    // alongside the rest.
+    const std::vector<std::string> head = {starting, "args", "acquire_instance", "log_adapters", "load_config"};
+    const std::vector<std::string> tail = {"renderer_options", "enumerate_monitors", "start_font_bake",
+                                           "collect_drives",   "now",                "start_smart_probe",
+                                           "finish_font_bake", "run",                "create_app"};
     struct Case {
         const char* name;
         bool graphs;
@@ -605,7 +607,8 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
         EXPECT_EQ(run_main(s), 0);
         std::vector<std::string> expected = head;
         expected.insert(expected.end(),
-                        {"renderer_options", "enumerate_monitors", "collect_drives", "now", "start_smart_probe",
+                        {"renderer_options", "enumerate_monitors", "start_font_bake", "collect_drives", "now",
+                         "start_smart_probe",
                          "INFO SMART monitoring option is ON: triggering immediate background probe at startup...",
                          "now", "finish_font_bake", "run", "create_app"});
         EXPECT_EQ(journal.entries, expected);
@@ -621,4 +624,33 @@ TEST(StartupSequence, StepsAndLogLinesInOrder) {
               (std::vector<std::string>{starting, "args", "acquire_instance",
                                         "WARN Another instance of Vorix System Monitor is already active. Suppressing "
                                         "duplicate launch and exiting immediately."}));
+}
+
+// The start-up bake is made for the scale the first frame is drawn at: over the saved monitor
+// the HUD's scale there, else the primary monitor's scale.
+TEST(StartupSequence, TheFontsAreBakedForTheScaleTheFirstFrameIsDrawnAt) {
+    std::vector<MonitorInfo> monitors = three_monitors();
+    monitors[0].is_primary = true;
+    monitors[0].scale = 1.25f;
+    monitors[1].scale = 1.5f;
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> selected;
+        float expected;
+    } cases[] = {
+        {"1920 x 1080 at 125 %: the wide layout's scale", 0, 111.0f / 96.0f},
+        {"2560 x 1440 at 150 %: the monitor's", 1, 1.5f},
+        {"no saved monitor: the setup screen on the primary one", std::nullopt, 1.25f},
+    };
+    for (const Case& c : cases) {
+        StartupRig rig;
+        config::WidgetConfig cfg;
+        cfg.ping_target = "127.0.0.1";
+        cfg.window.selected_monitor_index = c.selected;
+        rig.dir.write(*config::serialize(cfg).value);
+        auto s = rig.services();
+        s.enumerate_monitors = [&] { return monitors; };
+        EXPECT_EQ(run_main(s), 0) << c.what;
+        EXPECT_EQ(rig.font_bake_scales, std::vector<float>{c.expected}) << c.what;
+    }
 }

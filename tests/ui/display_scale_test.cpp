@@ -2,10 +2,12 @@
 // divided by the scale, so a 2880 x 1620 window at 150 % is the HUD of a 1920 x 1080 one.
 #include "platform/windows/window_scale.h"
 #include "support/hud_rig.h"
+#include "ui/hud/hud.h"
 #include "ui/toolkit/recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -94,6 +96,34 @@ TEST(DisplayScale, TheLayoutChoiceComparesLogicalWidths) {
         rig.draw();
         rig.draw();
         EXPECT_TRUE(rig.shows(c.title)) << c.physical.x << " at " << c.scale;
+    }
+}
+
+// On a 1920 x 1080 screen at 125 and 150 % the HUD over the whole screen is drawn at the scale
+// chosen for it: larger than at 96 DPI, in the wide layout with its columns inside the screen,
+// and one DPI further up it would be narrow, so no larger scale fits.
+TEST(DisplayScale, TheFullSizeHudOnA1920By1080ScreenIsWideAtTheScaleChosen) {
+    const ImVec2 screen(1920, 1080);
+    for (const bool fullscreen : {true, false}) {
+        for (const float monitor_scale : {1.25f, 1.5f}) {
+            HudRig rig(screen);
+            rig.state.config.window.fullscreen = fullscreen;
+            ImGui::SetCurrentContext(rig.ui.context());
+            const float s = vorix::ui::hud::hud_draw_scale(rig.state.config, {monitor_scale, screen.x, true});
+            const std::string what = (fullscreen ? "full screen at " : "windowed at ") + std::to_string(monitor_scale);
+            EXPECT_GT(s, 1.1f) << what;
+            show_at(rig, screen, s);
+            rig.draw();
+            rig.draw();
+            EXPECT_TRUE(rig.shows("CPU STATUS")) << what;
+            float right = 0.0f;
+            for (const auto& r : rig.ui.recorder().records) right = std::max(right, r.rect.max.x);
+            EXPECT_LE(right, screen.x / s) << what;
+            show_at(rig, screen, s + 1.0f / 96.0f);
+            rig.draw();
+            rig.draw();
+            EXPECT_TRUE(rig.shows("CPU MONITOR")) << what;
+        }
     }
 }
 

@@ -119,10 +119,65 @@ TEST(Fonts, TheBakeLogsNothingUntilItsFontsAreInstalled) {
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{
                   "No native Windows Japanese fonts found at standard paths. Fallback to default glyphs.",
-                  "Loading native Segoe UI Emoji from C:\\Windows\\Fonts\\seguiemj.ttf"}));
+                  "Loading native Segoe UI Emoji from C:\\Windows\\Fonts\\seguiemj.ttf",
+                  "Fonts baked for display scale 1.00"}));
     ImGui::SetCurrentContext(ctx);
     EXPECT_EQ(ImGui::GetIO().Fonts, atlas);  // the context owns it from now on
     ImGui::DestroyContext(ctx);
+    ImGui::SetCurrentContext(previous);
+    vorix::ui::toolkit::font_set() = saved_registry;
+}
+
+// Every bake leaves one line with its scale, the start-up one included, so the bakes of a run
+// can be counted: one baked in advance for another scale than the window's shows as two.
+TEST(Fonts, EveryBakeLogsItsScaleOnce) {
+    const vorix::ui::toolkit::FontSet saved_registry = vorix::ui::toolkit::font_set();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    vorix::testing::LogLines log;
+    // Under Wine the system's font files are read, here none: only the bakes' lines count.
+    const auto bakes = [&] {
+        std::vector<std::string> out;
+        for (const std::string& m : log.messages())
+            if (m.starts_with("Fonts baked")) out.push_back(m);
+        return out;
+    };
+    start_font_preparation(1.0f);
+    finish_font_preparation();
+    ImGuiContext* ctx = ImGui::CreateContext();  // after the worker: it counts allocations into the current one
+    configure_fonts(ctx, 1.5f);
+    EXPECT_EQ(bakes(), (std::vector<std::string>{"Fonts baked for display scale 1.00",
+                                                  "Fonts baked for display scale 1.50"}));
+    log.clear();
+    configure_fonts(ctx, 111.0f / 96.0f);  // the files were reported at start
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Fonts baked for display scale 1.16"});
+    ImGui::DestroyContext(ctx);
+    ImGui::SetCurrentContext(previous);
+    vorix::ui::toolkit::font_set() = saved_registry;
+}
+
+// A bake frees what the one before held: Dear ImGui's live allocations stay where the first bake
+// left them, with the built-in font alone and with font files.
+TEST(Fonts, RepeatedBakesKeepNothingOfTheOldOnes) {
+    struct Case {
+        const char* what;
+        FileReader files;
+        int bakes;
+    };
+    std::vector<Case> cases{{"built-in font only", reader({}), 20}};
+    if (auto symbols = read_file(kSymbols))
+        cases.push_back({"with a font file", reader({{"C:\\Windows\\Fonts\\meiryo.ttc", *symbols}}), 3});
+    const vorix::ui::toolkit::FontSet saved_registry = vorix::ui::toolkit::font_set();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    for (const Case& c : cases) {
+        ImGuiContext* ctx = ImGui::CreateContext();
+        ImGui::SetCurrentContext(ctx);
+        configure_fonts_with(ctx, c.files, 1.0f);
+        const int after_first = ImGui::GetIO().MetricsActiveAllocations;
+        for (int i = 1; i <= c.bakes; ++i) configure_fonts_with(ctx, c.files, i % 2 ? 1.5f : 1.0f);
+        configure_fonts_with(ctx, c.files, 1.0f);
+        EXPECT_EQ(ImGui::GetIO().MetricsActiveAllocations, after_first) << c.what;
+        ImGui::DestroyContext(ctx);
+    }
     ImGui::SetCurrentContext(previous);
     vorix::ui::toolkit::font_set() = saved_registry;
 }

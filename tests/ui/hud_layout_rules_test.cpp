@@ -41,6 +41,44 @@ TEST(HudLayoutChoice, WideOnlyWhenEveryPanelFitsBesideAScrollBar) {
             << c.compact << " " << c.width << " " << c.scrollbar;
 }
 
+// A full-size HUD on its monitor is drawn at the largest whole DPI up to the monitor's at which
+// the wide layout fits: 1920 x 1080 needs a logical width of 1613 + 14 + 2 x 16 = 1659 full
+// screen (1639 in the windowed frame), which 111 DPI gives (112 windowed).
+TEST(HudDrawScale, LargestScaleUpToTheMonitorsAtWhichTheWideLayoutFits) {
+    const float procs = hud::wide_layout_min_width(true);
+    const float none = hud::wide_layout_min_width(false);
+    const float full = hud::kFullscreenInset, windowed = hud::kWindowedInset;
+    struct Case {
+        float monitor_scale, monitor_width;
+        bool covers, compact;
+        float min_width, inset;
+        float expected;
+    } cases[] = {
+        {1.0f, 1920.0f, true, false, procs, full, 1.0f},
+        {1.25f, 1920.0f, true, false, procs, full, 111.0f / 96.0f},
+        {1.5f, 1920.0f, true, false, procs, full, 111.0f / 96.0f},
+        {1.5f, 1920.0f, true, false, procs, windowed, 112.0f / 96.0f},
+        {1.5f, 1920.0f, true, false, none, full, 129.0f / 96.0f},  // 1376 + 46 = 1422 wide
+        {1.25f, 1920.0f, true, false, none, full, 1.25f},
+        {1.5f, 2880.0f, true, false, procs, full, 1.5f},
+        {2.0f, 2560.0f, true, false, procs, full, 148.0f / 96.0f},
+        {1.5f, 1659.0f * 1.5f, true, false, procs, full, 1.5f},  // fits exactly at the monitor's scale
+        // Not even at 1: the narrow layout at the monitor's scale.
+        {1.25f, 1366.0f, true, false, procs, full, 1.25f},
+        {1.0f, 1366.0f, true, false, procs, full, 1.0f},
+        {1.0f, 1658.0f, true, false, procs, full, 1.0f},
+        // A window smaller than its monitor, compact mode, a monitor of unknown width.
+        {1.25f, 1920.0f, false, false, procs, full, 1.25f},
+        {1.5f, 1920.0f, true, true, procs, full, 1.5f},
+        {1.5f, 0.0f, true, false, procs, full, 1.5f},
+    };
+    for (const Case& c : cases) {
+        const float s = hud::hud_draw_scale({c.monitor_scale, c.monitor_width, c.covers, c.compact, c.min_width,
+                                             c.inset, 14.0f});
+        EXPECT_EQ(s, c.expected) << c.monitor_width << " at " << c.monitor_scale << " inset " << c.inset;
+    }
+}
+
 TEST(HudLayoutChoice, ColumnWidths) {
     struct Case {
         float w, center, process;

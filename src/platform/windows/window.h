@@ -4,9 +4,10 @@
 // Win32 implementation lives in window_win32.cpp.
 //
 // Coordinates (window_scale.h): Dear ImGui, screen_rect() and the pointer are in logical pixels,
-// the window's physical pixels / dpi_scale(). The window's own rectangles stay physical:
-// NativeOptions' position and inner size and the position and size commands. The minimum inner
-// size is logical, so that it holds the same HUD at every scale.
+// the window's physical pixels / the draw scale: dpi_scale() unless the application's
+// draw_scale picks another one. The window's own rectangles stay physical: NativeOptions'
+// position and inner size and the position and size commands. The minimum inner size is
+// logical, so that it holds the same HUD at every scale.
 #pragma once
 
 #include <imgui.h>
@@ -155,7 +156,17 @@ struct CreationContext {
     ImGuiContext* imgui_context = nullptr;
     TextureRegistry* textures = nullptr;
     std::uint64_t native_handle = 0;
-    float dpi_scale = 1.0f;  // the scale to bake fonts for
+    float dpi_scale = 1.0f;  // the window's monitor DPI / 96
+    // Set by the creator when it baked its fonts for another scale than dpi_scale: the
+    // application's draw scale for its first frame.
+    std::optional<float> fonts_scale;
+};
+
+// Where the window is, as far as the scale it is drawn at goes.
+struct WindowPlacement {
+    float monitor_scale = 1.0f;   // its monitor's DPI / 96
+    float monitor_width = 0.0f;   // its monitor's width, physical pixels
+    bool covers_monitor = false;  // the window's rectangle is its monitor's
 };
 
 class Application {
@@ -166,8 +177,11 @@ public:
     // returns, without destroying anything. Called on the UI thread, before the handler of
     // set_session_end_handler.
     virtual void end_session() {}
-    // The window's scale changed (WM_DPICHANGED): bake the fonts for it. Called once per change,
-    // on the UI thread outside a frame, before the first frame at the new scale.
+    // The scale Dear ImGui draws at: the monitor's unless the application picks another one.
+    // Asked before every frame, outside it.
+    virtual float draw_scale(const WindowPlacement& placement) { return placement.monitor_scale; }
+    // The scale drawn at changed (WM_DPICHANGED, or draw_scale): bake the fonts for it. Called
+    // once per change, on the UI thread outside a frame, before the first frame at the new scale.
     virtual void scale_changed(float scale) { (void)scale; }
 };
 

@@ -12,6 +12,9 @@ namespace vorix::platform::windows {
 // DPI / 96; 1 for a DPI of 0 (unknown).
 float scale_for_dpi(unsigned dpi);
 
+// The scale as it is when it is a number above 0 (up to 64), else 1.
+float usable_scale(float scale);
+
 // Dear ImGui's display for a client area of `width` x `height` physical pixels at `scale`:
 // logical size and framebuffer scale. A scale that is no number above 0 counts as 1.
 void set_logical_display(ImGuiIO& io, float width, float height, float scale);

@@ -15,9 +15,10 @@
 //     sizes and positions that are no numbers or out of range are not used
 // [x] layered-window opacity when click-through sets WS_EX_LAYERED
 // [x] textures registered by name through the running back end
-// [x] logical pixels for Dear ImGui (client size, pointer) at the window's DPI scale; on
-//     WM_DPICHANGED the application bakes its fonts again, the back end uploads them, and a
-//     window that does not cover its monitor takes the rectangle Windows suggests
+// [x] logical pixels for Dear ImGui (client size, pointer) at the scale the application draws
+//     at (its monitor's DPI scale unless it picks another); when that changes (WM_DPICHANGED
+//     among others) the application bakes its fonts again and the back end uploads them; on
+//     WM_DPICHANGED a window that does not cover its monitor takes the rectangle Windows suggests
 // [ ] IME composition window, clipboard, gamepads, touch and pen input
 #include <windows.h>
 #include <windowsx.h>
@@ -74,6 +75,17 @@ bool covers_its_monitor(HWND hwnd) {
     if (!GetWindowRect(hwnd, &window) || !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info))
         return false;
     return EqualRect(&window, &info.rcMonitor) != FALSE;
+}
+
+WindowPlacement placement_of(HWND hwnd, float monitor_scale) {
+    WindowPlacement p;
+    p.monitor_scale = monitor_scale;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info))
+        p.monitor_width = static_cast<float>(info.rcMonitor.right - info.rcMonitor.left);
+    p.covers_monitor = covers_its_monitor(hwnd);
+    return p;
 }
 
 HICON create_icon(const IconImage& image) {
@@ -267,7 +279,7 @@ public:
         creation.native_handle = reinterpret_cast<std::uintptr_t>(hwnd_);
         creation.dpi_scale = scale_;
         app_ = creator ? creator(creation) : nullptr;
-        fonts_scale_ = scale_;
+        fonts_scale_ = usable_scale(creation.fonts_scale.value_or(scale_));
         if (!app_) return {std::string("the application could not be created")};
 
         ShowWindow(hwnd_, SW_SHOW);
@@ -492,10 +504,13 @@ private:
         const bool close_requested = close_pending_;
         close_pending_ = false;
 
-        if (fonts_scale_ != scale_) {
+        // A minimized window is off its monitor for the time being: it keeps its scale.
+        const float draw =
+            IsIconic(hwnd_) ? fonts_scale_ : usable_scale(app_->draw_scale(placement_of(hwnd_, scale_)));
+        if (draw != fonts_scale_) {
             // Once per change, between frames: the atlas cannot change inside one.
-            fonts_scale_ = scale_;
-            app_->scale_changed(scale_);
+            fonts_scale_ = draw;
+            app_->scale_changed(draw);
             backend_->fonts_changed();
         }
         backend_->new_frame();
@@ -504,9 +519,9 @@ private:
         GetClientRect(hwnd_, &client);
         const LONG width = client.right - client.left;
         const LONG height = client.bottom - client.top;
-        set_logical_display(io, static_cast<float>(width), static_cast<float>(height), scale_);
+        set_logical_display(io, static_cast<float>(width), static_cast<float>(height), fonts_scale_);
         // Where the button changed, not where the pointer is now.
-        io.MousePos = to_logical(mouse_at ? *mouse_at : io.MousePos, scale_);
+        io.MousePos = to_logical(mouse_at ? *mouse_at : io.MousePos, fonts_scale_);
         if (io.DeltaTime <= 0.0f) io.DeltaTime = 1.0f / 1000.0f;
         ImGui::NewFrame();
 
@@ -610,7 +625,7 @@ private:
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
     float scale_ = 1.0f;        // the window's DPI / 96
-    float fonts_scale_ = 1.0f;  // the scale the application's fonts were baked for
+    float fonts_scale_ = 1.0f;  // the scale drawn at, which the application's fonts were baked for
     std::unique_ptr<renderer::RenderBackend> backend_;
     renderer::RenderBackend* backend_raw_ = nullptr;
     Textures textures_;

@@ -29,6 +29,20 @@ HudLayout current_hud_layout(const app::AppState& state, float width) {
                              wide_layout_min_width(state.config.visible_modules.processes));
 }
 
+float hud_draw_scale(const config::WidgetConfig& config, const platform::windows::WindowPlacement& placement) {
+    // Start-up asks before any context exists; the style is the default one.
+    const float scrollbar = ImGui::GetCurrentContext() ? ImGui::GetStyle().ScrollbarSize : ImGuiStyle().ScrollbarSize;
+    return hud_draw_scale(DrawScaleFacts{
+        .monitor_scale = placement.monitor_scale,
+        .monitor_width = placement.monitor_width,
+        .covers_monitor = placement.covers_monitor,
+        .compact_mode = config.window.compact_mode,
+        .wide_min_width = wide_layout_min_width(config.visible_modules.processes),
+        .inset = config.window.fullscreen ? kFullscreenInset : kWindowedInset,
+        .scrollbar = scrollbar,
+    });
+}
+
 void draw_hud(app::AppState& state, float opacity) {
     switch (current_hud_layout(state, tk::available_width_before_scrollbar())) {
         case HudLayout::Compact: draw_compact_layout(state); break;

@@ -2,6 +2,7 @@
 // wide or narrow layout and their panels.
 #pragma once
 
+#include "platform/windows/window.h"
 #include "state/state.h"
 #include "ui/hud/alerts.h"
 #include "ui/hud/layout_rules.h"
@@ -14,6 +15,10 @@ void draw_hud(app::AppState& state, float opacity);
 
 // The layout draw_hud picks for an area `width` wide before any scroll bar of its own.
 HudLayout current_hud_layout(const app::AppState& state, float width);
+
+// The scale the HUD of this configuration draws at in a window placed as given (hud_draw_scale
+// with the configuration's layout facts and the style's scroll bar).
+float hud_draw_scale(const config::WidgetConfig& config, const platform::windows::WindowPlacement& placement);
 
 void draw_compact_layout(app::AppState& state);
 // The row of three columns.

@@ -137,8 +137,8 @@ void draw_hud_window_frame(app::AppState& state, float opacity) {
         tk::AreaAt area(bar);
         hud_title_bar(state, bar);
     }
-    const tk::Rect content{ImVec2(r.min.x + 6.0f, r.min.y + kTitleBarHeight + 2.0f),
-                           ImVec2(r.max.x - 6.0f, r.max.y - 6.0f)};
+    const tk::Rect content{ImVec2(r.min.x + kWindowedInset, r.min.y + kTitleBarHeight + 2.0f),
+                           ImVec2(r.max.x - kWindowedInset, r.max.y - kWindowedInset)};
     tk::ChildAt child("##hud_window_content", content);
     hud_content_closure(state, opacity);
 }

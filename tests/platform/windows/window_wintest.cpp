@@ -56,18 +56,35 @@ private:
 
 using Step = std::function<void(FrameContext&, int frame)>;
 
+// The scale a scripted application draws at, and the bakes the shell asks of it.
+struct ScaleScript {
+    std::function<float(const WindowPlacement&)> pick;
+    std::vector<WindowPlacement> asked;
+    std::vector<float> changes;
+};
+
 class ScriptedApp final : public Application {
 public:
-    ScriptedApp(Step step, int& frames) : step_(std::move(step)), frames_(frames) {}
+    ScriptedApp(Step step, int& frames, ScaleScript* scales)
+        : step_(std::move(step)), frames_(frames), scales_(scales) {}
     void update(FrameContext& frame) override {
         ++frames_;
         step_(frame, frames_);
         if (frames_ >= 600) frame.close();  // a runaway loop ends the test instead of hanging it
     }
+    float draw_scale(const WindowPlacement& placement) override {
+        if (!scales_ || !scales_->pick) return Application::draw_scale(placement);
+        scales_->asked.push_back(placement);
+        return scales_->pick(placement);
+    }
+    void scale_changed(float scale) override {
+        if (scales_) scales_->changes.push_back(scale);
+    }
 
 private:
     Step step_;
     int& frames_;
+    ScaleScript* scales_;
 };
 
 NativeOptions small_window() {
@@ -86,13 +103,13 @@ struct Outcome {
 };
 
 Outcome run_scripted(NativeOptions options, Step step, std::chrono::milliseconds watchdog = 10s,
-                     std::function<void(CreationContext&)> on_create = {}) {
+                     std::function<void(CreationContext&)> on_create = {}, ScaleScript* scales = nullptr) {
     Outcome outcome;
     std::optional<Watchdog> dog;
     outcome.result = run("vorix_window_test", std::move(options), [&](CreationContext& creation) {
         dog.emplace(reinterpret_cast<HWND>(creation.native_handle), watchdog);
         if (on_create) on_create(creation);
-        return std::make_unique<ScriptedApp>(step, outcome.frames);
+        return std::make_unique<ScriptedApp>(step, outcome.frames, scales);
     });
     if (dog) outcome.watchdog_fired = dog->fired;
     return outcome;
@@ -419,6 +436,58 @@ TEST(WindowShell, ADpiChangeRescalesTheFrameAndItsPointer) {
     EXPECT_EQ(seen.scale_changes, std::vector<float>{1.5f});
     EXPECT_EQ(seen.scale_changes_before_frame_2, 1u);
     EXPECT_EQ(seen.clicked_in, 4) << "press in frame 3, release and click in frame 4";
+}
+
+// The application picks the scale drawn at from where the window is: the shell asks before every
+// frame with the monitor's scale and width and whether the window covers it, bakes once per
+// change and draws at the scale picked. The scale the creator baked for is not baked again, and
+// a minimized window, off its monitor for the time, keeps its scale.
+TEST(WindowShell, TheScaleTheApplicationPicksIsDrawnAtAndBakedForOncePerChange) {
+    ScaleScript scales;
+    scales.pick = [](const WindowPlacement& p) { return p.covers_monitor ? 2.0f : 1.25f; };
+    RECT monitor{};
+    float dpi_scale = 0.0f, framebuffer_scale = 0.0f;
+    ScreenRect screen;
+    bool minimized = false;
+    const Outcome outcome = run_scripted(
+        small_window(),
+        [&](FrameContext& frame, int n) {
+            HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
+            if (n == 1) {
+                MONITORINFO info{};
+                info.cbSize = sizeof(info);
+                GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+                monitor = info.rcMonitor;
+                SetWindowPos(hwnd, nullptr, monitor.left, monitor.top, monitor.right - monitor.left,
+                             monitor.bottom - monitor.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            } else if (n == 3) {
+                dpi_scale = frame.dpi_scale();
+                framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.x;
+                screen = frame.screen_rect();
+                ShowWindow(hwnd, SW_MINIMIZE);
+            } else if (n == 4) {
+                minimized = IsIconic(hwnd) != FALSE;
+                ShowWindow(hwnd, SW_RESTORE);
+            } else if (n == 5) {
+                frame.close();
+            }
+            frame.request_repaint();
+        },
+        10s, [](CreationContext& creation) { creation.fonts_scale = 1.25f; }, &scales);
+    ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+    EXPECT_FALSE(outcome.watchdog_fired);
+    EXPECT_TRUE(minimized);
+    EXPECT_EQ(scales.changes, std::vector<float>{2.0f});
+    ASSERT_GE(scales.asked.size(), 2u);
+    EXPECT_FALSE(scales.asked[0].covers_monitor);
+    EXPECT_TRUE(scales.asked[1].covers_monitor);
+    EXPECT_EQ(scales.asked[1].monitor_scale, 1.0f);  // the prefix's 96 DPI
+    const float width = static_cast<float>(monitor.right - monitor.left);
+    const float height = static_cast<float>(monitor.bottom - monitor.top);
+    EXPECT_EQ(scales.asked[1].monitor_width, width);
+    EXPECT_EQ(dpi_scale, 1.0f);  // the monitor's, whatever is drawn
+    EXPECT_EQ(framebuffer_scale, 2.0f);
+    EXPECT_EQ(screen, (ScreenRect{{0.0f, 0.0f}, {width / 2.0f, height / 2.0f}}));
 }
 
 // The minimum holds at creation and for every resize command, and numbers that are no size or
