@@ -122,4 +122,18 @@ Hit resize_hit(Point p, Extent size, std::int32_t band, bool resizable) {
     return v < 0 ? Hit::Top : v > 0 ? Hit::Bottom : Hit::Client;
 }
 
+display::enumeration::MonitorRect commanded_rect(const display::enumeration::MonitorRect& wanted,
+                                                 const display::enumeration::MonitorRect& monitor,
+                                                 const display::enumeration::MonitorRect& work, Extent minimum,
+                                                 bool resizable) {
+    if (!resizable || wanted == monitor) return wanted;
+    const Extent size{static_cast<std::int32_t>(wanted.width), static_cast<std::int32_t>(wanted.height)};
+    const Placement placed = usable_placement(static_cast<float>(wanted.x), static_cast<float>(wanted.y),
+                                              static_cast<float>(wanted.width), static_cast<float>(wanted.height),
+                                              {work}, 0, minimum, size);
+    if (!placed.position) return wanted;
+    return {placed.position->x, placed.position->y, static_cast<std::uint32_t>(placed.size.width),
+            static_cast<std::uint32_t>(placed.size.height)};
+}
+
 }  // namespace vorix::platform::windows::geometry

@@ -52,6 +52,15 @@ Placement usable_placement(std::optional<float> x, std::optional<float> y, float
                            const std::vector<display::enumeration::MonitorRect>& work_areas, std::size_t primary,
                            Extent minimum, Extent fallback);
 
+// Where a size or move command puts a window's outer rectangle `wanted`: a window that may be
+// resized stays on its monitor's work area by usable_placement's rule (bounded by it, moved as
+// little as needed, never below `minimum`), except that one placed exactly over its whole
+// `monitor` stays there; a window that may not be resized (the full-screen HUD) takes `wanted`.
+display::enumeration::MonitorRect commanded_rect(const display::enumeration::MonitorRect& wanted,
+                                                 const display::enumeration::MonitorRect& monitor,
+                                                 const display::enumeration::MonitorRect& work, Extent minimum,
+                                                 bool resizable);
+
 // What a drag from a point of a borderless window does: resize it from an edge or a corner, or
 // reach the client. The values are Windows' hit-test codes (HTCLIENT, HTLEFT ... HTBOTTOMRIGHT).
 enum class Hit : int {

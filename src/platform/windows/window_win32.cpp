@@ -326,26 +326,24 @@ private:
         return geometry::usable_size(size.x, size.y, min_size(), fallback);
     }
 
-    // Moves and sizes the window to `wanted` (outer rectangle). A resizable window stays on the
-    // work area of its monitor, or of the one `wanted` lands on when it moves, by the rule the
-    // start-up placement uses; a window placed exactly over its whole monitor stays there.
+    // Moves and sizes the window to `wanted` (outer rectangle), kept on the work area of its
+    // monitor, or of the one `wanted` lands on when it moves (geometry::commanded_rect).
     void set_window_rect(const RECT& wanted, bool moves) {
+        using display::enumeration::rect_from_edges;
         RECT target = wanted;
         MONITORINFO info{};
         info.cbSize = sizeof(info);
         const HMONITOR monitor = moves ? MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST)
                                        : MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST);
-        if (resizable_ && !IsIconic(hwnd_) && GetMonitorInfoW(monitor, &info) && !EqualRect(&wanted, &info.rcMonitor)) {
-            const RECT& w = info.rcWork;
-            const geometry::Extent size{wanted.right - wanted.left, wanted.bottom - wanted.top};
+        if (!IsIconic(hwnd_) && GetMonitorInfoW(monitor, &info)) {
             const SIZE least = outer_size_for(hwnd_, min_size());
-            const geometry::Placement placed = geometry::usable_placement(
-                static_cast<float>(wanted.left), static_cast<float>(wanted.top), static_cast<float>(size.width),
-                static_cast<float>(size.height), {display::enumeration::rect_from_edges({w.left, w.top, w.right, w.bottom})},
-                0, {least.cx, least.cy}, size);
-            if (placed.position)
-                target = {placed.position->x, placed.position->y, placed.position->x + placed.size.width,
-                          placed.position->y + placed.size.height};
+            const auto placed = geometry::commanded_rect(
+                rect_from_edges({wanted.left, wanted.top, wanted.right, wanted.bottom}),
+                rect_from_edges({info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom}),
+                rect_from_edges({info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom}),
+                {least.cx, least.cy}, resizable_);
+            target = {placed.x, placed.y, placed.x + static_cast<LONG>(placed.width),
+                      placed.y + static_cast<LONG>(placed.height)};
         }
         SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);

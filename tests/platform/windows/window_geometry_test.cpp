@@ -103,6 +103,28 @@ TEST(WindowGeometry, ResizeCommandsAndMoves) {
     EXPECT_EQ(usable_position(0.0f, kNaN), std::nullopt);
 }
 
+// Size and move commands on a 1920 x 1080 monitor whose task bar leaves 1920 x 1040.
+TEST(WindowGeometry, CommandsKeepAResizableWindowOnItsWorkArea) {
+    const MonitorRect monitor{0, 0, 1920, 1080};
+    const MonitorRect work{0, 0, 1920, 1040};
+    struct Case {
+        const char* what;
+        MonitorRect wanted;
+        bool resizable;
+        MonitorRect want;
+    };
+    const Case cases[] = {
+        {"inside: as asked", {100, 100, 800, 600}, true, {100, 100, 800, 600}},
+        {"full size at a corner: moved back", {1600, 900, 1280, 800}, true, {640, 240, 1280, 800}},
+        {"larger than the work area: bounded", {0, 0, 2400, 1200}, true, {0, 0, 1920, 1040}},
+        {"below the minimum: raised", {10, 10, 100, 50}, true, {10, 10, 260, 140}},
+        {"exactly over its monitor: stays", monitor, true, monitor},
+        {"not resizable (full screen): as asked", {1600, 900, 1280, 800}, false, {1600, 900, 1280, 800}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(commanded_rect(c.wanted, monitor, work, kMinimum, c.resizable), c.want) << c.what;
+}
+
 // A borderless window's edges: a band of 9 pixels (6 logical at 150 %) on a 400 x 300 client,
 // corners reaching 18 pixels along each edge; nothing but the client when full screen.
 TEST(WindowGeometry, ResizeHitTable) {
