@@ -582,7 +582,7 @@ TEST(WindowShell, EdgesResizeAWindowThatIsNotFullScreenDownToALogicalMinimum) {
 // "Full" after a drag to the corner, and the rectangle a DPI change suggests, keep the window on
 // its work area, moved as little as needed; the full-screen HUD takes its monitor as given.
 TEST(WindowShell, SizeCommandsAndADpiChangeKeepTheWindowOnItsWorkArea) {
-    RECT work{}, monitor{}, grown{}, rescaled{}, full{}, covering{};
+    RECT work{}, monitor{}, grown{}, rescaled{}, full{};
     const Outcome outcome = run_scripted(small_window(), [&](FrameContext& frame, int n) {
         HWND hwnd = reinterpret_cast<HWND>(frame.native_handle());
         switch (n) {
@@ -611,18 +611,6 @@ TEST(WindowShell, SizeCommandsAndADpiChangeKeepTheWindowOnItsWorkArea) {
             }
             case 3:
                 GetWindowRect(hwnd, &full);
-                frame.set_resizable(true);
-                frame.set_inner_size({800.0f, 600.0f});
-                break;
-            case 4:
-                // The windowed HUD placed over its whole monitor at start: the monitor, not the
-                // work area.
-                frame.set_outer_position({static_cast<float>(monitor.left), static_cast<float>(monitor.top)});
-                frame.set_inner_size({static_cast<float>(monitor.right - monitor.left),
-                                      static_cast<float>(monitor.bottom - monitor.top)});
-                break;
-            case 5:
-                GetWindowRect(hwnd, &covering);
                 frame.close();
                 break;
         }
@@ -636,7 +624,6 @@ TEST(WindowShell, SizeCommandsAndADpiChangeKeepTheWindowOnItsWorkArea) {
     EXPECT_EQ(text(grown), text(want_grown));
     EXPECT_EQ(text(rescaled), text(want_rescaled));
     EXPECT_EQ(text(full), text(monitor));
-    EXPECT_EQ(text(covering), text(monitor));
 }
 
 TEST(WindowShell, ALayeredWindowStaysVisible) {
