@@ -39,6 +39,7 @@ public:
     platform::windows::TextureRegistry& textures() override { return registry; }
     void cancel_close() override {}
     void close() override {}
+    void release_renderer() override {}
     void set_visible(bool) override {}
     void focus() override {}
     void set_outer_position(platform::windows::Vec2) override {}

@@ -148,6 +148,7 @@ void App::complete_shutdown(FrameContext& frame) {
     state_.config_store.save_config(state_.config);
     if (state_.main_hwnd) layer().unregister_click_through_hotkey(*state_.main_hwnd);
     frame.close();
+    frame.release_renderer();
     shut_down_ = true;
     log::flush();
     if (services_.exit_process) services_.exit_process(0);

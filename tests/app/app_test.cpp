@@ -42,6 +42,7 @@ struct AppRig {
     vorix::testing::FakeFrameContext frame;
     Instant now{std::chrono::hours(1)};
     std::vector<int> exits;
+    std::vector<bool> renderer_released_at_exit;
     int draws = 0;
     std::vector<float> drawn_opacity;
     bool confirm_setup = false;
@@ -84,7 +85,10 @@ struct AppRig {
         AppServices services;
         services.window_layer = &layer;
         services.now = [this] { return now; };
-        services.exit_process = [this](int code) { exits.push_back(code); };
+        services.exit_process = [this](int code) {
+            exits.push_back(code);
+            renderer_released_at_exit.push_back(frame.renderer_releases > 0);
+        };
         services.is_excluded_drive = [](sensors::disk::DriveLetter) { return false; };
         services.draw_panel = [this](AppState& s, float opacity, platform::windows::FrameContext&) {
             ++draws;
@@ -325,6 +329,7 @@ TEST(AppFrame, QuitAfterShowMainInOneFrameShutsDownCompletely) {
     EXPECT_EQ(rig.layer.calls, (std::vector<std::string>{"show 20050", "unregister hotkey"}));
     EXPECT_EQ(rig.frame.close_calls, 1);
     EXPECT_EQ(rig.exits, (std::vector<int>{0}));
+    EXPECT_EQ(rig.renderer_released_at_exit, (std::vector<bool>{true}));  // no GPU work left at the exit
     EXPECT_EQ(rig.draws, draws_before);  // nothing after the shutdown runs
     auto saved = config::deserialize(rig.dir.read().value_or(""));
     ASSERT_TRUE(saved.ok());

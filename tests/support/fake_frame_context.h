@@ -44,6 +44,7 @@ public:
     // Recorded commands.
     int cancel_close_calls = 0;
     int close_calls = 0;
+    int renderer_releases = 0;
     std::vector<bool> visibility_changes;
     int focus_calls = 0;
     std::vector<platform::windows::Vec2> positions;
@@ -63,6 +64,7 @@ public:
 
     void cancel_close() override { ++cancel_close_calls; }
     void close() override { ++close_calls; }
+    void release_renderer() override { ++renderer_releases; }
     void set_visible(bool visible) override { visibility_changes.push_back(visible); }
     void focus() override { ++focus_calls; }
     void set_outer_position(platform::windows::Vec2 p) override { positions.push_back(p); }

@@ -136,6 +136,11 @@ public:
     // Window commands.
     virtual void cancel_close() = 0;  // keep the window although closing was requested
     virtual void close() = 0;         // end the loop after this frame
+    // The process ends inside this frame: the GPU device and its swap chain go now, while the
+    // process can still wait for the driver's own threads (a driver left running at exit can
+    // stall the exit past the point where the system kills the process). Nothing is drawn after;
+    // the loop ends with this frame.
+    virtual void release_renderer() = 0;
     virtual void set_visible(bool visible) = 0;
     virtual void focus() = 0;
     // Physical pixels. A resizable window stays on its monitor's work area: bounded by it and

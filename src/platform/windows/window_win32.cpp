@@ -226,6 +226,7 @@ public:
 
     void cancel_close() override { commands.cancel_close = true; }
     void close() override { commands.close = true; }
+    void release_renderer() override;
     void set_visible(bool visible) override { commands.visible = visible; }
     void focus() override { commands.focus = true; }
     void set_outer_position(Vec2 position) override { commands.position = position; }
@@ -290,6 +291,13 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     float scale() const { return scale_; }
+
+    // Inside a frame: its draw data is dropped, and the loop ends after it.
+    void release_renderer() {
+        textures_.release_retired();
+        backend_raw_ = nullptr;
+        backend_.reset();
+    }
     TextureRegistry& textures() { return textures_; }
 
     LRESULT handle(UINT msg, WPARAM wparam, LPARAM lparam);
@@ -528,7 +536,7 @@ private:
         app_->update(context);
         ImGui::Render();
 
-        if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && width > 0 && height > 0)
+        if (backend_ && IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && width > 0 && height > 0)
             backend_->render(ImGui::GetDrawData(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         textures_.release_retired();
         apply(context.commands, close_requested);
@@ -536,7 +544,7 @@ private:
     }
 
     void apply(const Commands& c, bool close_requested) {
-        if (c.close || (close_requested && !c.cancel_close)) {
+        if (c.close || !backend_ || (close_requested && !c.cancel_close)) {
             quit_ = true;
             return;
         }
@@ -766,6 +774,10 @@ LRESULT Shell::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 std::uint64_t Frame::native_handle() const { return reinterpret_cast<std::uintptr_t>(shell_.hwnd()); }
 float Frame::dpi_scale() const { return shell_.scale(); }
 TextureRegistry& Frame::textures() { return shell_.textures(); }
+void Frame::release_renderer() {
+    commands.close = true;
+    shell_.release_renderer();
+}
 
 }  // namespace
 

@@ -235,6 +235,36 @@ TEST(WindowShell, EachBackendDrawsFramesWithATexture) {
     }
 }
 
+TEST(WindowShell, ReleasingTheRendererInsideAFrameEndsTheLoopWithThatFrame) {
+    for (Backend backend : {Backend::Direct3D12, Backend::Vulkan}) {
+        SCOPED_TRACE(vorix::renderer::backend_name(backend));
+        NativeOptions options = small_window();
+        options.renderer.backends = {backend};
+        std::optional<ImTextureID> texture;
+        std::optional<ImTextureID> after_release = ImTextureID{};
+        const Outcome outcome = run_scripted(options, [&](FrameContext& frame, int n) {
+            const std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+            if (n == 1) texture = frame.textures().register_texture("test", pixels.data(), 4, 4);
+            if (n == 2) {
+                frame.release_renderer();
+                // The rest of the frame still builds its draw data; nothing reaches a GPU.
+                after_release = frame.textures().register_texture("other", pixels.data(), 4, 4);
+            }
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::Begin("frame", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::TextUnformatted("drawn");
+            if (texture && *texture) ImGui::Image(*texture, ImVec2(32, 32));
+            ImGui::End();
+            frame.request_repaint();
+        });
+        ASSERT_TRUE(outcome.result.ok()) << *outcome.result.error;
+        EXPECT_FALSE(outcome.watchdog_fired);
+        EXPECT_EQ(outcome.frames, 2);
+        ASSERT_TRUE(texture.has_value());
+        EXPECT_FALSE(after_release.has_value());
+    }
+}
+
 TEST(WindowShell, ReportsWhyItCannotStart) {
     NativeOptions no_renderer = small_window();
     no_renderer.renderer.backends.clear();
